@@ -1,0 +1,18 @@
+// Fuel barrels: marks in the field grid (code + 5 in layer 0, the second of placement in
+// layer 1), placed one in twenty steps and taken off once 4 whole seconds old.
+#pragma once
+
+constexpr int BARREL_MIN_COLUMN = 3;
+constexpr int BARREL_COLUMNS = 25;   // columns 3–27
+constexpr int BARREL_MIN_ROW = 2;
+constexpr int BARREL_ROWS = 19;      // rows 2–20
+constexpr int BARREL_MAX_AGE_SECONDS = 3;
+
+// Puts one barrel on a random grass or mown cell, draws it, then expires the old ones.
+void place_barrel();
+// Removes every barrel whose whole-second age exceeds 3, column by column from the left.
+void expire_barrels();
+// Takes the barrel off cell (x, y) and repaints the cell's ground.
+void remove_barrel(int x, int y);
+// The barrel picture with its top rim centred at (cx, cy).
+void draw_barrel(double cx, double cy);

@@ -1,0 +1,56 @@
+// The end of a field: the passed-field box with its tune and the score, and the game-over box
+// after the last mower.
+#include "game/level_end.h"
+
+#include <string>
+
+#include "game/game_state.h"
+#include "game/hazards.h"
+#include "game/picture.h"
+#include "services/cp866.h"
+#include "services/input_clock.h"
+#include "services/screen.h"
+#include "services/sound.h"
+
+static const std::string PASSED_TEXT = to_cp866(" Вы прошли");
+static const std::string LEVEL_TEXT = to_cp866("уровень ");
+static const std::string GAME_OVER_MESSAGE = to_cp866("  Кончились косилки !!! ");
+// No mode of its own: the level start's MB still holds, so it plays while the game goes on.
+static const char* const PASSED_TUNE = "T160O1>L20CDEDCDL10ECC";
+
+// Drawn around the message line, which is printed between the two halves.
+static const DrawStep PASSED_BOX_GROUND[] = {
+    {DrawOp::FILL_BOX, 174, 179, 461, 282, 8},
+    {DrawOp::DRAW_BOX, 231, 223, 400, 240, 15},
+    {DrawOp::DRAW_BOX, 230, 222, 401, 241, 0},
+};
+// The fill stops at the black frames and the black background of the printed characters.
+static const DrawStep PASSED_BOX_FRAME[] = {
+    {DrawOp::DRAW_BOX, 175, 180, 460, 281, 15},
+    {DrawOp::DRAW_BOX, 176, 181, 459, 280, 0},
+    {DrawOp::PAINT, 177, 182, 0, 0, 7, 0},
+};
+
+Phase field_passed() {
+    GameState& s = game_state;
+    draw_picture(PASSED_BOX_GROUND, 0, 0);
+    locate(15, 30);
+    print_text(PASSED_TEXT);
+    print_number(s.level);
+    print_text(LEVEL_TEXT);
+    new_line();
+    draw_picture(PASSED_BOX_FRAME, 0, 0);
+    ++s.level;
+    s.total_steps += s.steps;
+    play_music(PASSED_TUNE);
+    wait_for_key();
+    return s.level > LAST_LEVEL ? Phase::RECORD_ENTRY : Phase::LEVEL_START;
+}
+
+Phase game_over() {
+    show_event_box();
+    print_event_message(GAME_OVER_MESSAGE);
+    draw_mower_icon();
+    wait_for_key();
+    return Phase::RECORD_TABLE;
+}

@@ -1,0 +1,23 @@
+// The level start: a fresh attempt at the current field, and the stone and strawberry pictures.
+#pragma once
+
+#include "shell/program_flow.h"
+
+constexpr int FIXED_STONE_COLUMN = 11;
+constexpr int FIXED_STONE_ROW = 8;
+constexpr int STONES_PER_LEVEL = 10;
+constexpr double START_PAUSE_SECONDS = 1.6;
+constexpr int GRASS_COLOUR = 2;
+
+// Sends a lost game to the game-over phase; otherwise builds the field and returns PLAY.
+Phase start_level();
+// Draws the attempt's field over the screen: the panel, the grass, the stone picture, the
+// random stones of the level (placed and stamped) and the strawberries. Expects layer 0 reset,
+// the fixed stone stored and the attempt's figures set, as start_level does first.
+void draw_field();
+// Stores the i-th random stone drawn at real column c, row r, after the replacement of values
+// up to 1, and counts it in cells_done. A stone beyond the grid is counted but not stored.
+void place_stone(int i, float c, float r);
+void draw_strawberry(double x0, double y0);
+// The stone outline started at (x, y) instead of the fixed stone's corner, for the stone icon.
+void draw_stone_outline_at(int x, int y);

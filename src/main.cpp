@@ -1,0 +1,148 @@
+// The program entry: reads the options, installs the SDL or the headless backend, opens the
+// display and runs the program until it ends.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/sdl/sdl_backend.h"
+#include "shell/program_flow.h"
+
+constexpr int EXIT_BAD_OPTIONS = 2;
+
+static const char* USAGE =
+    "Usage: zelmaro [--scale N] [--fullscreen] [--mute]\n"
+    "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE]\n"
+    "\n"
+    "Window options:\n"
+    "  --scale N        window of N times 640x480 (default: the largest that fits)\n"
+    "  --fullscreen     start in full screen (Alt+Enter or F11 toggles it)\n"
+    "  --mute           no sound\n"
+    "\n"
+    "Headless runs (no window, no sound device, a virtual clock):\n"
+    "  --script FILE    timed commands, one a line: AT_SECONDS COMMAND\n"
+    "  --clock SECONDS  seconds since midnight at the start (default 43200)\n"
+    "  --audio-log FILE one line per tone or rest as it starts:\n"
+    "                   start seconds, frequency Hz (0: rest), duration seconds\n"
+    "\n"
+    "The virtual clock starts at 0 s of the run and moves only while the program waits: 1 ms\n"
+    "for every keyboard poll, and the length of every delay and tune it waits for. Commands run\n"
+    "in order once the clock reaches their time (seconds since the run began); a line starting\n"
+    "with # is a comment. Commands:\n"
+    "  key NAME         NAME: up down left right enter esc backspace tab pause space f1..f12\n"
+    "  key char N       the code page 866 byte N (1-255)\n"
+    "  key text STRING  the rest of the line (UTF-8), one key per character\n"
+    "  snapshot FILE    the screen now: FILE.png (640x480, 320x200 or 640x400 palette image)\n"
+    "                   or FILE.txt (text screen: 25 UTF-8 lines, trailing blanks trimmed);\n"
+    "                   a relative FILE is taken from the working directory\n"
+    "  blur / focus     the window loses / regains the keyboard focus\n"
+    "  quit             ends the program, as closing the window does\n"
+    "The run also ends once the last command has been carried out. A bad script line is reported\n"
+    "with its number and exit status 2.\n";
+
+struct Options {
+    bool headless = false;
+    HeadlessOptions headless_options;
+    SdlOptions sdl_options;
+    bool help = false;
+};
+
+static bool parse_number(std::string_view text, double* value) {
+    auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), *value);
+    return fault == std::errc() && end == text.data() + text.size() && std::isfinite(*value);
+}
+
+// False with a one-line message in *error for an unknown, incomplete or misplaced option.
+static bool parse_options(int argc, char** argv, Options* options, std::string* error) {
+    bool window_option = false, headless_option = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view option = argv[i];
+        bool takes_value = option == "--script" || option == "--clock" || option == "--audio-log" ||
+                           option == "--scale";
+        if (takes_value && i + 1 >= argc) {
+            *error = std::string(option) + " needs a value";
+            return false;
+        }
+        std::string_view value = takes_value ? argv[++i] : "";
+        double number = 0;
+        if (option == "--help" || option == "-h") {
+            options->help = true;
+        } else if (option == "--headless") {
+            options->headless = true;
+        } else if (option == "--script") {
+            options->headless_options.script_path = value;
+            headless_option = true;
+        } else if (option == "--audio-log") {
+            options->headless_options.audio_log_path = value;
+            headless_option = true;
+        } else if (option == "--clock") {
+            if (!parse_number(value, &number) || number < 0 || number >= 86400) {
+                *error = "--clock needs seconds since midnight, 0 to 86399.999999";
+                return false;
+            }
+            options->headless_options.clock_start_seconds = number;
+            headless_option = true;
+        } else if (option == "--scale") {
+            if (!parse_number(value, &number) || number != std::floor(number) || number < 1 || number > 16) {
+                *error = "--scale needs a whole number from 1 to 16";
+                return false;
+            }
+            options->sdl_options.scale = static_cast<int>(number);
+            window_option = true;
+        } else if (option == "--fullscreen") {
+            options->sdl_options.fullscreen = true;
+            window_option = true;
+        } else if (option == "--mute") {
+            options->sdl_options.mute = true;
+            window_option = true;
+        } else {
+            *error = "unknown option " + std::string(option) + " (try --help)";
+            return false;
+        }
+    }
+    if (options->headless && window_option) {
+        *error = "--scale, --fullscreen and --mute are for the window, not --headless";
+    } else if (!options->headless && headless_option) {
+        *error = "--script, --clock and --audio-log need --headless";
+    } else if (options->headless && options->headless_options.script_path.empty()) {
+        *error = "--headless needs --script FILE";
+    }
+    return error->empty();
+}
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!parse_options(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
+        return EXIT_BAD_OPTIONS;
+    }
+    if (options.help) {
+        std::fputs(USAGE, stdout);
+        return EXIT_NORMAL;
+    }
+    if (options.headless) {
+        if (!install_headless(options.headless_options, &error)) {
+            std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
+            return EXIT_SCRIPT_ERROR;
+        }
+    } else {
+        install_sdl_backend(options.sdl_options);
+    }
+    if (!backend.open_display()) {
+        backend.close();
+        std::fprintf(stderr, "Sorry, you must have SVGA graphics to play game ZELMARO\n");
+        return EXIT_FATAL;
+    }
+    int exit_status = EXIT_NORMAL;
+    try {
+        run_program();
+    } catch (const ProgramEnd& end) {
+        exit_status = end.exit_status;
+    }
+    backend.close();
+    return exit_status;
+}

@@ -1,0 +1,297 @@
+// The headless backend: virtual clock in whole microseconds, keyboard buffer, the script of
+// timed commands, the tone log, focus and quit. Snapshots are written by headless_snapshot.cpp.
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+
+#include "platform/backend.h"
+#include "services/cp866.h"
+#include "services/input_clock.h"
+#include "shell/program_flow.h"
+
+constexpr int64_t MICROSECONDS_PER_INKEY = 1000;   // every poll that finds nothing costs 1 ms
+constexpr double MAX_SCRIPT_SECONDS = 1e9;
+
+enum class ScriptAction { KEYS, SNAPSHOT, QUIT, BLUR, FOCUS };
+
+struct ScriptCommand {
+    int64_t at_us;                  // run time at which it is carried out
+    ScriptAction action;
+    std::vector<std::string> keys;  // KEYS
+    std::string path;               // SNAPSHOT
+};
+
+struct HeadlessState {
+    double clock_start_seconds = DEFAULT_CLOCK_START_SECONDS;
+    int64_t now_us = 0;             // virtual time since the run began
+    std::deque<std::string> keys;
+    std::vector<ScriptCommand> script;
+    size_t next_command = 0;
+    bool quit = false;
+    bool focus = true;
+    double tone_queue_end_seconds = 0;       // run time at which the queued tones have sounded
+    std::deque<HeadlessTone> waiting_tones;  // queued, not yet started
+    std::vector<HeadlessTone> tone_log;
+    FILE* audio_log = nullptr;
+};
+
+static HeadlessState headless;
+
+// Run time in microseconds, rounded up but forgiving the last bits of rounding noise.
+static int64_t microseconds_at_or_after(double run_seconds) {
+    return static_cast<int64_t>(std::ceil(run_seconds * 1e6 - 1e-3));
+}
+
+static double run_seconds() { return static_cast<double>(headless.now_us) / 1e6; }
+
+// Moves the tones whose start has come into the log.
+static void start_due_tones() {
+    while (!headless.waiting_tones.empty() &&
+           microseconds_at_or_after(headless.waiting_tones.front().start_seconds) <= headless.now_us) {
+        const HeadlessTone& tone = headless.waiting_tones.front();
+        headless.tone_log.push_back(tone);
+        if (headless.audio_log)
+            std::fprintf(headless.audio_log, "%.6f %.2f %.6f\n", tone.start_seconds, tone.frequency_hz,
+                         tone.duration_seconds);
+        headless.waiting_tones.pop_front();
+    }
+}
+
+static void carry_out(const ScriptCommand& command) {
+    switch (command.action) {
+        case ScriptAction::KEYS:
+            headless.keys.insert(headless.keys.end(), command.keys.begin(), command.keys.end());
+            break;
+        case ScriptAction::SNAPSHOT: {
+            std::string error;
+            if (!write_snapshot(command.path, &error)) {
+                std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
+                throw ProgramEnd{EXIT_SCRIPT_ERROR};
+            }
+            break;
+        }
+        case ScriptAction::QUIT: headless.quit = true; break;
+        case ScriptAction::BLUR: headless.focus = false; break;
+        case ScriptAction::FOCUS: headless.focus = true; break;
+    }
+}
+
+// Lets virtual time run to target_us, carrying out the script commands due on the way at their
+// own times. A quit (or the end of the script) stops the clock where it happened.
+static void advance_to(int64_t target_us) {
+    while (!headless.quit && headless.next_command < headless.script.size() &&
+           headless.script[headless.next_command].at_us <= target_us) {
+        const ScriptCommand& command = headless.script[headless.next_command++];
+        headless.now_us = std::max(headless.now_us, command.at_us);
+        start_due_tones();
+        carry_out(command);
+        if (headless.next_command == headless.script.size()) headless.quit = true;
+    }
+    if (!headless.quit) headless.now_us = std::max(headless.now_us, target_us);
+    start_due_tones();
+}
+
+static bool headless_open_display() { return true; }
+
+static void headless_present(const uint8_t*, int, int) {}
+
+static void headless_queue_tone(double frequency_hz, double seconds) {
+    double start = std::max(run_seconds(), headless.tone_queue_end_seconds);
+    headless.tone_queue_end_seconds = start + seconds;
+    headless.waiting_tones.push_back({start, frequency_hz, seconds});
+    start_due_tones();
+}
+
+static bool headless_poll_key(std::string* key) {
+    if (headless.keys.empty()) return false;
+    *key = headless.keys.front();
+    headless.keys.pop_front();
+    return true;
+}
+
+static double headless_clock_seconds() { return headless.clock_start_seconds + run_seconds(); }
+
+static void headless_idle() { advance_to(headless.now_us + MICROSECONDS_PER_INKEY); }
+
+// Always moves on by at least a microsecond, so no wait can stand still.
+static void headless_wait_until(double clock_seconds) {
+    int64_t target_us = microseconds_at_or_after(clock_seconds - headless.clock_start_seconds);
+    advance_to(std::max(target_us, headless.now_us + 1));
+}
+
+static bool headless_quit_requested() { return headless.quit; }
+
+static bool headless_has_focus() { return headless.focus; }
+
+static void headless_close() {
+    if (headless.audio_log) std::fclose(headless.audio_log);
+    headless.audio_log = nullptr;
+}
+
+// The whole word as a number; false when anything else is in it.
+template <typename Number>
+static bool parse_whole(std::string_view word, Number* value) {
+    auto [end, fault] = std::from_chars(word.data(), word.data() + word.size(), *value);
+    return fault == std::errc() && end == word.data() + word.size();
+}
+
+// Names of the `key` command, in inkey form.
+static bool key_by_name(std::string_view name, std::string* key) {
+    static const std::pair<std::string_view, std::string> NAMED_KEYS[] = {
+        {"up", KEY_UP},         {"down", KEY_DOWN},       {"left", KEY_LEFT},   {"right", KEY_RIGHT},
+        {"enter", KEY_ENTER},   {"esc", KEY_ESCAPE},      {"backspace", KEY_BACKSPACE},
+        {"tab", "\t"},          {"pause", KEY_PAUSE},     {"space", " "},
+    };
+    for (const auto& [known, value] : NAMED_KEYS) {
+        if (name == known) {
+            *key = value;
+            return true;
+        }
+    }
+    // f1..f10 have scan codes 59..68, f11 and f12 133 and 134.
+    int number = 0;
+    if (name.size() < 2 || name[0] != 'f' || !parse_whole(name.substr(1), &number) || number < 1 || number > 12)
+        return false;
+    *key = std::string(1, '\0') + static_cast<char>(number <= 10 ? 58 + number : 122 + number);
+    return true;
+}
+
+static std::string_view next_word(std::string_view& rest) {
+    size_t start = rest.find_first_not_of(" \t");
+    if (start == std::string_view::npos) start = rest.size();
+    size_t end = std::min(rest.find_first_of(" \t", start), rest.size());
+    std::string_view word = rest.substr(start, end - start);
+    rest.remove_prefix(end);
+    return word;
+}
+
+static bool ends_with(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// One script line into a command; a message in *error when the line is not understood.
+static bool parse_command(std::string_view line, ScriptCommand* command, std::string* error) {
+    std::string_view rest = line;
+    std::string_view time_word = next_word(rest);
+    double seconds = 0;
+    if (!parse_whole(time_word, &seconds) || !(seconds >= 0) || seconds > MAX_SCRIPT_SECONDS) {
+        *error = "expected a time in seconds, found \"" + std::string(time_word) + "\"";
+        return false;
+    }
+    command->at_us = std::llround(seconds * 1e6);
+    std::string_view verb = next_word(rest);
+    if (verb == "key") {
+        std::string_view name = next_word(rest);
+        command->action = ScriptAction::KEYS;
+        std::string key;
+        if (name == "text") {
+            if (!rest.empty()) rest.remove_prefix(1);   // the text is all after one blank
+            for (char c : to_cp866(rest)) command->keys.push_back(std::string(1, c));
+            rest = {};
+            if (command->keys.empty()) {
+                *error = "key text needs characters that code page 866 has";
+                return false;
+            }
+        } else if (name == "char") {
+            std::string_view code_word = next_word(rest);
+            int code = 0;
+            if (!parse_whole(code_word, &code) || code < 1 || code > 255) {
+                *error = "key char needs a code 1-255, found \"" + std::string(code_word) + "\"";
+                return false;
+            }
+            command->keys.push_back(std::string(1, static_cast<char>(code)));
+        } else if (key_by_name(name, &key)) {
+            command->keys.push_back(key);
+        } else {
+            *error = "unknown key \"" + std::string(name) + "\"";
+            return false;
+        }
+    } else if (verb == "snapshot") {
+        size_t start = rest.find_first_not_of(" \t");
+        size_t last = rest.find_last_not_of(" \t");
+        command->path = start == std::string_view::npos ? "" : std::string(rest.substr(start, last - start + 1));
+        if (!ends_with(command->path, ".png") && !ends_with(command->path, ".txt")) {
+            *error = "snapshot needs a file ending in .png or .txt";
+            return false;
+        }
+        command->action = ScriptAction::SNAPSHOT;
+        rest = {};
+    } else if (verb == "quit") {
+        command->action = ScriptAction::QUIT;
+    } else if (verb == "blur") {
+        command->action = ScriptAction::BLUR;
+    } else if (verb == "focus") {
+        command->action = ScriptAction::FOCUS;
+    } else {
+        *error = "unknown command \"" + std::string(verb) + "\"";
+        return false;
+    }
+    if (!next_word(rest).empty()) {
+        *error = "unexpected text after the command";
+        return false;
+    }
+    return true;
+}
+
+static bool load_script(const std::string& path, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = "cannot read the script " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        ScriptCommand command{};
+        std::string message;
+        if (!parse_command(line, &command, &message)) {
+            *error = path + " line " + std::to_string(number) + ": " + message;
+            return false;
+        }
+        headless.script.push_back(std::move(command));
+    }
+    return true;
+}
+
+bool install_headless(const HeadlessOptions& options, std::string* error) {
+    headless_close();
+    headless = HeadlessState{};
+    headless.clock_start_seconds = options.clock_start_seconds;
+    backend = Backend{headless_open_display, headless_present,   headless_queue_tone,
+                      headless_poll_key,     headless_clock_seconds, headless_idle,
+                      headless_wait_until,   headless_quit_requested, headless_has_focus,
+                      headless_close};
+    if (!options.script_path.empty()) {
+        if (!load_script(options.script_path, error)) return false;
+        if (headless.script.empty()) {
+            *error = options.script_path + ": the script has no commands, so the run would never end";
+            return false;
+        }
+    }
+    if (!options.audio_log_path.empty()) {
+        headless.audio_log = std::fopen(options.audio_log_path.c_str(), "w");
+        if (!headless.audio_log) {
+            *error = "cannot create the audio log " + options.audio_log_path;
+            return false;
+        }
+    }
+    return true;
+}
+
+void headless_push_key(const std::string& key) { headless.keys.push_back(key); }
+
+void headless_set_focus(bool focused) { headless.focus = focused; }
+
+void headless_request_quit() { headless.quit = true; }
+
+double headless_run_seconds() { return run_seconds(); }
+
+const std::vector<HeadlessTone>& headless_tone_log() { return headless.tone_log; }

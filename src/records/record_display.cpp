@@ -1,0 +1,89 @@
+// The record table screen: window, title plate, column heads and bodies, the place numbers and
+// the entries. The title and heads print in the colour left by the screen before.
+#include "records/record_display.h"
+
+#include <string>
+
+#include "game/picture.h"
+#include "records/record_file.h"
+#include "services/cp866.h"
+#include "services/input_clock.h"
+#include "services/screen.h"
+
+struct TableText {
+    int row, column;
+    std::string text;
+};
+
+// The window and its title plate.
+static const DrawStep WINDOW[] = {
+    {DrawOp::FILL_BOX, 163, 50, 500, 333, 8},
+    {DrawOp::DRAW_BOX, 164, 51, 499, 332, 15},
+    {DrawOp::DRAW_BOX, 165, 52, 498, 331, 0},
+    {DrawOp::FILL_BOX, 206, 62, 449, 97, 0},
+    {DrawOp::DRAW_BOX, 207, 63, 448, 96, 15},
+};
+static const TableText TITLE[] = {
+    {5, 27, to_cp866(" Таблица 10-и лучших играков, ")},
+    {6, 27, to_cp866(" скосивших все 3 поля травы . ")},
+};
+// Each head: a white frame with a black frame one pixel outside it.
+static const DrawStep HEAD_FRAMES[] = {
+    {DrawOp::DRAW_BOX, 175, 127, 232, 144, 15}, {DrawOp::DRAW_BOX, 174, 126, 233, 145, 0},
+    {DrawOp::DRAW_BOX, 239, 127, 320, 144, 15}, {DrawOp::DRAW_BOX, 238, 126, 321, 145, 0},
+    {DrawOp::DRAW_BOX, 327, 127, 488, 144, 15}, {DrawOp::DRAW_BOX, 326, 126, 489, 145, 0},
+};
+static const TableText HEADS[] = {
+    {9, 23, to_cp866(" Место ")},
+    {9, 31, to_cp866("   Имя    ")},
+    {9, 42, to_cp866(" Общее кол-во шагов ")},
+};
+// The place column is left unfilled; the grey fill of the window reaches into it.
+static const DrawStep COLUMN_BODIES[] = {
+    {DrawOp::DRAW_BOX, 175, 159, 232, 320, 15}, {DrawOp::DRAW_BOX, 174, 158, 233, 321, 0},
+    {DrawOp::FILL_BOX, 238, 158, 321, 321, 0},  {DrawOp::DRAW_BOX, 239, 159, 320, 320, 15},
+    {DrawOp::FILL_BOX, 326, 158, 489, 321, 0},  {DrawOp::DRAW_BOX, 327, 159, 488, 320, 15},
+    {DrawOp::PAINT, 166, 53, 0, 0, 7, 0},
+};
+constexpr int FIRST_LIST_ROW = 11;
+constexpr int PLACE_COLUMN = 23;
+constexpr int NAME_COLUMN = 32;
+constexpr int TOTAL_COLUMN = 50;
+
+static void print_lines(const auto& texts) {
+    for (const TableText& t : texts) {
+        locate(t.row, t.column);
+        print_text(t.text);
+        new_line();
+    }
+}
+
+Phase show_record_table() {
+    draw_picture(WINDOW, 0, 0);
+    print_lines(TITLE);
+    draw_picture(HEAD_FRAMES, 0, 0);
+    print_lines(HEADS);
+    draw_picture(COLUMN_BODIES, 0, 0);
+    set_color(TABLE_COLOUR);
+    for (int place = 1; place <= 9; ++place) {
+        locate(FIRST_LIST_ROW + place - 1, PLACE_COLUMN);
+        print_text("  ");
+        print_number(place);
+        print_text("  ");
+    }
+    locate(FIRST_LIST_ROW + 9, PLACE_COLUMN);
+    print_text("  10   ");
+    new_line();
+    for (int place = 1; place <= RECORD_PLACES; ++place) {
+        const RecordEntry& entry = record_table[place - 1];
+        if (entry.record_steps >= EMPTY_TOTAL) break;   // the listing stops at the first empty place
+        const int row = FIRST_LIST_ROW + place - 1;
+        locate(row, NAME_COLUMN);
+        print_text(entry.record_name);
+        locate(row, TOTAL_COLUMN);
+        print_number(entry.record_steps);
+        new_line();
+    }
+    wait_for_key();
+    return Phase::MAIN_MENU;
+}

@@ -1,0 +1,190 @@
+// The record table of the run and the file TOP10.TBL: finding it without regard to case, the
+// item reader, the line writer, and a save that never leaves a half-written table behind.
+#include "records/record_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "services/screen.h"
+#include "shell/program_flow.h"
+
+RecordTable record_table;
+
+constexpr size_t ITEM_LIMIT = 255;
+constexpr char END_OF_FILE = 26;   // Ctrl-Z ends the data wherever it stands
+
+static void skip_blanks(std::string_view& in) {
+    while (!in.empty() && in.front() == ' ') in.remove_prefix(1);
+}
+
+// Takes up to ITEM_LIMIT characters before the first stop character; the rest stays in `in`.
+static std::string take_item(std::string_view& in, std::string_view stops) {
+    size_t length = 0;
+    while (length < in.size() && length < ITEM_LIMIT && stops.find(in[length]) == std::string_view::npos)
+        ++length;
+    std::string item(in.substr(0, length));
+    in.remove_prefix(length);
+    return item;
+}
+
+// After an item: blanks, tabs and quotes go, then a comma, a CR with its LFs, or an LF with its
+// CRs and LFs closes the item. Anything else starts the next item.
+static void close_item(std::string_view& in) {
+    while (!in.empty() && (in.front() == ' ' || in.front() == '\t' || in.front() == '"')) in.remove_prefix(1);
+    if (in.empty()) return;
+    const char first = in.front();
+    if (first != ',' && first != '\r' && first != '\n') return;
+    in.remove_prefix(1);
+    if (first == '\r')
+        while (!in.empty() && in.front() == '\n') in.remove_prefix(1);
+    if (first == '\n')
+        while (!in.empty() && (in.front() == '\r' || in.front() == '\n')) in.remove_prefix(1);
+}
+
+static std::string read_name(std::string_view& in) {
+    if (in.front() != '"') return take_item(in, ",\r\n");
+    in.remove_prefix(1);
+    return take_item(in, "\"");   // the closing quote goes with the blanks after the item
+}
+
+// The longest leading decimal number of the item; what does not convert reads as 0, since the
+// conversion raises no error.
+static double to_number(std::string_view item) {
+    const bool plus = !item.empty() && item.front() == '+';
+    if (plus) item.remove_prefix(1);   // from_chars takes a minus only
+    size_t length = !plus && !item.empty() && item.front() == '-' ? 1 : 0;
+    const auto skip_digits = [&] {
+        const size_t start = length;
+        while (length < item.size() && item[length] >= '0' && item[length] <= '9') ++length;
+        return length > start;
+    };
+    bool digits = skip_digits();
+    if (length < item.size() && item[length] == '.') {
+        ++length;
+        digits = skip_digits() || digits;
+    }
+    if (!digits) return 0;
+    if (length < item.size() && (item[length] == 'E' || item[length] == 'e')) {
+        const size_t mantissa = length++;
+        if (length < item.size() && (item[length] == '+' || item[length] == '-')) ++length;
+        if (!skip_digits()) length = mantissa;
+    }
+    double value = 0;
+    if (std::from_chars(item.data(), item.data() + length, value).ec != std::errc()) return 0;
+    return value;
+}
+
+static double read_total(std::string_view& in) { return to_number(take_item(in, " ,\r\n")); }
+
+std::optional<RecordTable> parse_records(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find(END_OF_FILE));
+    RecordTable table;
+    for (RecordEntry& entry : table) {
+        skip_blanks(bytes);
+        if (bytes.empty()) return std::nullopt;
+        entry.record_name = read_name(bytes);
+        close_item(bytes);
+        skip_blanks(bytes);
+        if (bytes.empty()) return std::nullopt;
+        entry.record_steps = read_total(bytes);
+        close_item(bytes);
+    }
+    return table;
+}
+
+// A name the line cannot carry as it stands goes between double quotes, which the reader's
+// quote rule reads back whole; every other name is written byte for byte.
+static bool needs_quotes(const std::string& name) {
+    return name.find_first_of(",\r\n") != std::string::npos || (!name.empty() && name.front() == ' ');
+}
+
+std::string format_records(const RecordTable& entries) {
+    std::string bytes;
+    for (const RecordEntry& entry : entries) {
+        bytes += needs_quotes(entry.record_name) ? '"' + entry.record_name + '"' : entry.record_name;
+        bytes += "\r\n" + format_number(entry.record_steps) + "\r\n";
+    }
+    return bytes;
+}
+
+static bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The record file of the current directory: TOP10.TBL itself, else the first name that matches
+// it without regard to case.
+static std::optional<std::string> find_record_file() {
+    std::error_code error;
+    if (std::filesystem::exists(RECORD_FILE_NAME, error)) return std::string(RECORD_FILE_NAME);
+    std::optional<std::string> found;
+    std::filesystem::directory_iterator entry(".", error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (same_ignoring_case(name, RECORD_FILE_NAME) && (!found || name < *found)) found = name;
+    }
+    return found;
+}
+
+static std::optional<std::string> read_whole_file(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char block[4096];
+    size_t count;
+    while ((count = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, count);
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+void load_records() {
+    std::optional<RecordTable> table;
+    if (const std::optional<std::string> path = find_record_file())
+        if (const std::optional<std::string> bytes = read_whole_file(*path)) table = parse_records(*bytes);
+    if (!table) fatal_error(Failure::RECORD_FILE);
+    record_table = *table;
+}
+
+static bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0) errno = EIO;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+// The new table goes to a file beside the old one and replaces it by a rename only once it is
+// written and synced, so a failure at any point leaves the old table whole.
+void save_records(const RecordTable& entries) {
+    const std::string path = find_record_file().value_or(std::string(RECORD_FILE_NAME));
+    const std::string temporary = path + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    bool saved = fd >= 0 && write_all(fd, format_records(entries)) && ::fsync(fd) == 0;
+    int error = errno;
+    if (fd >= 0 && ::close(fd) != 0 && saved) {
+        saved = false;
+        error = errno;
+    }
+    if (saved && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        saved = false;
+        error = errno;
+    }
+    if (saved) return;
+    if (fd >= 0) ::unlink(temporary.c_str());
+    fatal_message("Cannot save " + path + ": " + std::strerror(error));
+}

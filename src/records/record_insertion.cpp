@@ -1,0 +1,96 @@
+// A finished game's result: its place in the table, the name window and the typing loop, the
+// save of the new table and its reload. Names take only the characters the file carries back.
+#include "records/record_insertion.h"
+
+#include "game/game_state.h"
+#include "game/picture.h"
+#include "services/cp866.h"
+#include "services/input_clock.h"
+#include "services/screen.h"
+
+static const std::string NO_NAME = "No Name";
+static const std::string PROMPT = to_cp866(" Введите Ваше имя ");
+static const std::string PROMPT_LIMIT = to_cp866(" (не более 8-и символов) ");
+
+// Drawn over the end of the last field: the window, the frames around the two prompt rows.
+static const DrawStep WINDOW[] = {
+    {DrawOp::FILL_BOX, 188, 195, 461, 282, 8},
+    {DrawOp::DRAW_BOX, 189, 196, 460, 281, 15},
+    {DrawOp::DRAW_BOX, 190, 197, 459, 280, 0},
+    {DrawOp::DRAW_BOX, 231, 207, 432, 240, 15},
+    {DrawOp::DRAW_BOX, 230, 206, 433, 241, 0},
+};
+// The frames of the name field; the grey fill after them stops at every black frame.
+static const DrawStep NAME_FIELD[] = {
+    {DrawOp::DRAW_BOX, 279, 255, 360, 272, 15},
+    {DrawOp::DRAW_BOX, 278, 254, 361, 273, 0},
+};
+
+int find_new_place(const RecordTable& table, double total_steps) {
+    if (table[RECORD_PLACES - 1].record_steps <= total_steps) return 0;
+    for (int place = RECORD_PLACES - 1; place >= 1; --place)
+        if (table[place - 1].record_steps <= total_steps) return place + 1;
+    return 1;
+}
+
+RecordTable insert_result(const RecordTable& table, int new_place, const std::string& name,
+                          double total_steps) {
+    RecordTable result = table;
+    for (int place = RECORD_PLACES; place > new_place; --place) result[place - 1] = table[place - 2];
+    result[new_place - 1] = {name, total_steps};
+    return result;
+}
+
+static void show_name(const std::string& name) {
+    locate(NAME_ROW, NAME_COLUMN);
+    print_text(std::string(NAME_LENGTH, ' '));
+    new_line();
+    locate(NAME_ROW, NAME_COLUMN);
+    print_text(name);
+    new_line();
+}
+
+// One printable code page 866 character: extended keys, control characters, 127 and the
+// double quote (the file's quote) never reach a name.
+static bool is_name_character(const std::string& key) {
+    if (key.size() != 1) return false;
+    const unsigned char code = static_cast<unsigned char>(key[0]);
+    return code >= 32 && code != 127 && code != '"';
+}
+
+std::string enter_name() {
+    draw_picture(WINDOW, 0, 0);
+    locate(14, 33);
+    print_text(PROMPT);
+    new_line();
+    locate(15, 30);
+    print_text(PROMPT_LIMIT);
+    new_line();
+    draw_picture(NAME_FIELD, 0, 0);
+    set_color(NAME_COLOUR);
+    paint(191, 198, 7, 0);
+    // Only single characters are taken, so the name's length is the count of keys taken.
+    std::string player_name;
+    while (static_cast<int>(player_name.size()) < NAME_LENGTH) {
+        const std::string name_key = inkey();
+        if (name_key == KEY_ENTER) break;
+        if (name_key == KEY_BACKSPACE) {
+            if (!player_name.empty()) player_name.pop_back();
+            show_name(player_name);
+        } else if (is_name_character(name_key)) {
+            player_name += name_key;
+            show_name(player_name);
+        }
+    }
+    return player_name.empty() ? NO_NAME : player_name;
+}
+
+Phase record_result() {
+    const double total_steps = game_state.total_steps;
+    const int new_place = find_new_place(record_table, total_steps);
+    if (new_place == 0) return Phase::MAIN_MENU;
+    const std::string player_name = enter_name();
+    save_records(insert_result(record_table, new_place, player_name, total_steps));
+    load_records();
+    return Phase::RECORD_TABLE;
+}

@@ -1,0 +1,24 @@
+// A finished game's entry into the table: qualification, place, the name window and the save.
+#pragma once
+
+#include <string>
+
+#include "records/record_file.h"
+#include "shell/program_flow.h"
+
+constexpr int NAME_LENGTH = 8;
+constexpr int NAME_ROW = 17;
+constexpr int NAME_COLUMN = 37;
+constexpr int NAME_COLOUR = 11;   // the name, and the text colour the window leaves
+
+// The place 1 to 10 that a total takes in the table, below every equal total; 0 when it does
+// not beat place 10.
+int find_new_place(const RecordTable& table, double total_steps);
+// The table with the result at new_place and the places below moved down; the old place 10 goes.
+RecordTable insert_result(const RecordTable& table, int new_place, const std::string& name,
+                          double total_steps);
+// Draws the name window over the screen and returns the typed name, "No Name" for none.
+std::string enter_name();
+// Enters game_state.total_steps into the file when it qualifies: RECORD_TABLE after the name,
+// the save and the reload, MAIN_MENU at once when it does not qualify.
+Phase record_result();

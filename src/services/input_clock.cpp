@@ -1,0 +1,88 @@
+// Keyboard, clock and random numbers: inkey over the backend's key buffer, the 18.2 Hz tick
+// clock since midnight, the waits, and the random generator with its last number.
+#include "services/input_clock.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "shell/program_flow.h"
+
+constexpr double TICKS_PER_DAY = SECONDS_PER_DAY * TICKS_PER_SECOND;
+// Sums of note lengths carry rounding noise far below this; a wait that short is no wait.
+constexpr double CLOCK_SLACK_SECONDS = 1e-9;
+
+struct RandomState {
+    uint64_t state = 0x2545F4914F6CDD1DULL;   // the sequence before any randomize
+    double last = 0;
+};
+
+static RandomState random_state;
+
+// A closed window ends the program wherever the game waits.
+static void end_if_quit() {
+    if (backend.quit_requested()) end_program(EXIT_NORMAL);
+}
+
+std::string inkey() {
+    backend.idle();
+    end_if_quit();
+    std::string key;
+    return backend.poll_key(&key) ? key : std::string();
+}
+
+void wait_for_key() {
+    while (inkey().empty()) {
+    }
+}
+
+// Whole ticks since the midnight before the run; keeps counting past the next midnight.
+static double tick_count() { return std::floor(backend.clock_seconds() * TICKS_PER_SECOND); }
+
+double timer() { return std::fmod(tick_count(), TICKS_PER_DAY) / TICKS_PER_SECOND; }
+
+double seconds_since(double earlier) {
+    double seconds = std::fmod(timer() - earlier, SECONDS_PER_DAY);
+    return seconds < 0 ? seconds + SECONDS_PER_DAY : seconds;
+}
+
+void delay(double seconds) {
+    double target_ticks = tick_count() + std::nearbyint(seconds * TICKS_PER_SECOND);
+    for (;;) {
+        end_if_quit();
+        if (tick_count() >= target_ticks) return;
+        backend.wait_until(target_ticks / TICKS_PER_SECOND);
+    }
+}
+
+void wait_until_clock(double clock_seconds) {
+    for (;;) {
+        end_if_quit();
+        if (backend.clock_seconds() >= clock_seconds - CLOCK_SLACK_SECONDS) return;
+        backend.wait_until(clock_seconds);
+    }
+}
+
+// splitmix64: a 64-bit counter through a strong mix; its top 24 bits make a single-precision
+// number in [0, 1).
+static double next_random() {
+    uint64_t z = (random_state.state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    random_state.last = static_cast<double>(z >> 40) / 16777216.0;
+    return random_state.last;
+}
+
+void randomize(double seed) {
+    std::memcpy(&random_state.state, &seed, sizeof seed);   // every bit of the seed counts
+}
+
+double rnd() { return next_random(); }
+
+double rnd(double x) {
+    if (x == 0) return random_state.last;
+    if (x < 0) randomize(x);
+    return next_random();
+}

@@ -1,0 +1,35 @@
+// Keyboard, clock and random numbers: inkey, timer in 18.2 Hz ticks since midnight, delay,
+// rnd and randomize.
+#pragma once
+
+#include <string>
+
+constexpr double TICKS_PER_SECOND = 18.2;
+constexpr double SECONDS_PER_DAY = 86400.0;
+
+// inkey results the game tests.
+inline const std::string KEY_UP("\0H", 2);
+inline const std::string KEY_DOWN("\0P", 2);
+inline const std::string KEY_LEFT("\0K", 2);
+inline const std::string KEY_RIGHT("\0M", 2);
+inline const std::string KEY_PAUSE("\0E", 2);
+inline const std::string KEY_ENTER("\r");
+inline const std::string KEY_ESCAPE("\x1b");
+inline const std::string KEY_BACKSPACE("\b");
+
+// The oldest waiting key: "" when none, one byte, or 0 and a scan code. Never waits.
+// A closed window ends the program from here.
+std::string inkey();
+// Polls inkey until a key comes, and discards it.
+void wait_for_key();
+// Seconds since midnight, in whole ticks.
+double timer();
+// Seconds from `earlier` (a timer reading) to now, taken modulo a day so waits survive midnight.
+double seconds_since(double earlier);
+// Waits seconds × 18.2 ticks, rounded to the nearest tick. A closed window ends the program.
+void delay(double seconds);
+// Waits until backend.clock_seconds() reaches clock_seconds. A closed window ends the program.
+void wait_until_clock(double clock_seconds);
+double rnd();
+double rnd(double x);
+void randomize(double seed);

@@ -1,0 +1,260 @@
+// A finished game's result: qualification and place, the table it makes, the name window's
+// typing rules, and the whole entry from the passed third field to the table screen.
+#include "records/record_insertion.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "../shell/screen_probe.h"
+#include "game/game_state.h"
+#include "game/level_setup.h"
+#include "game/mower.h"
+#include "records/record_display.h"
+#include "services/input_clock.h"
+#include "test_support.h"
+
+// A table of these totals from place 1, every later place empty.
+static RecordTable table_of(std::initializer_list<double> totals) {
+    RecordTable table;
+    int place = 0;
+    for (double total : totals) {
+        table[place] = {"N" + std::to_string(place + 1), total};
+        ++place;
+    }
+    return table;
+}
+
+struct PlaceCase {
+    const char* name;
+    RecordTable table;
+    double total_steps;
+    int new_place;   // 0: the result does not enter
+};
+
+class NewPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(NewPlace, IsFoundFromPlaceNineUp) {
+    EXPECT_EQ(find_new_place(GetParam().table, GetParam().total_steps), GetParam().new_place);
+}
+
+static const RecordTable FULL = table_of({100, 200, 300, 400, 500, 600, 700, 800, 900, 1200});
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, NewPlace,
+    ::testing::Values(PlaceCase{"EqualTotalGoesBelow", table_of({900, 950, 950, 1200}), 950, 4},
+                      PlaceCase{"AllEmptyTakesPlaceOne", table_of({}), 4999, 1},
+                      PlaceCase{"EqualToPlaceTenStaysOut", FULL, 1200, 0},
+                      PlaceCase{"WorseThanPlaceTenStaysOut", FULL, 1500, 0},
+                      PlaceCase{"JustBelowPlaceTenEnters", FULL, 1199, 10},
+                      PlaceCase{"BetweenPlacesEightAndNine", FULL, 850, 9},
+                      PlaceCase{"EqualToPlaceOneGoesSecond", FULL, 100, 2},
+                      PlaceCase{"BelowPlaceOneIsFirst", FULL, 99, 1},
+                      PlaceCase{"ZeroStepsIsFirst", FULL, 0, 1},
+                      PlaceCase{"EmptyPlaceTenEqualToEmpty", table_of({100}), EMPTY_TOTAL, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InsertResult, ShiftsPlacesDownAndDropsPlaceTen) {
+    const RecordTable table = insert_result(FULL, 4, "NEW", 350);
+    const double totals[] = {100, 200, 300, 350, 400, 500, 600, 700, 800, 900};
+    for (int place = 1; place <= 10; ++place) EXPECT_EQ(table[place - 1].record_steps, totals[place - 1]);
+    EXPECT_EQ(table[3].record_name, "NEW");
+    EXPECT_EQ(table[4].record_name, "N4");
+    EXPECT_EQ(insert_result(FULL, 10, "LAST", 1100)[9], (RecordEntry{"LAST", 1100}));
+    EXPECT_EQ(insert_result(FULL, 1, "TOP", 1)[1], FULL[0]);
+}
+
+// The typing rules, from keys waiting in the buffer to the name and what stays in the buffer.
+struct TypingCase {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string player_name;   // code page 866
+    std::string left_over;     // the key still waiting afterwards, "" for none
+};
+
+class Typing : public ::testing::TestWithParam<TypingCase> {
+protected:
+    void SetUp() override {
+        start_fresh_run();
+        end_runs_after(60);
+        ASSERT_TRUE(set_screen_mode(12));
+    }
+};
+
+TEST_P(Typing, GivesName) {
+    for (const std::string& key : GetParam().keys) headless_push_key(key);
+    EXPECT_EQ(enter_name(), GetParam().player_name);
+    EXPECT_EQ(inkey(), GetParam().left_over);
+    EXPECT_FALSE(backend.quit_requested());
+}
+
+static const std::string CYRILLIC = to_cp866("Жёлудь");
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, Typing,
+    ::testing::Values(
+        TypingCase{"EnterAtOnceIsNoName", {KEY_ENTER}, "No Name", ""},
+        TypingCase{"BackspaceOnEmpty", {KEY_BACKSPACE, KEY_BACKSPACE, "a", KEY_ENTER}, "a", ""},
+        TypingCase{"BackspaceDropsLast", {"a", "b", KEY_BACKSPACE, "c", KEY_ENTER}, "ac", ""},
+        TypingCase{"EighthKeyEnds", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "12345678", "9"},
+        TypingCase{"BackspaceThenEightStillEnds",
+                   {KEY_BACKSPACE, "1", "2", "3", "4", "5", "6", "7", "8", KEY_ENTER},
+                   "12345678",
+                   KEY_ENTER},
+        TypingCase{"BackspaceGivesBackAKey", {"1", "2", KEY_BACKSPACE, "3", "4", "5", "6", "7", "8", "9", "0"},
+                   "13456789", "0"},
+        TypingCase{"EscapeIgnored", {KEY_ESCAPE, "a", KEY_ESCAPE, KEY_ENTER}, "a", ""},
+        TypingCase{"ExtendedKeysIgnored",
+                   {KEY_LEFT, KEY_UP, std::string("\0;", 2), "a", "b", "c", "d", "e", "f", "g", "h"},
+                   "abcdefgh",
+                   ""},
+        TypingCase{"ControlCharactersIgnored", {"\t", "\x01", "\x7f", "\"", "x", "\x1a", KEY_ENTER}, "x", ""},
+        TypingCase{"OnlyIgnoredKeysIsNoName", {"\t", KEY_DOWN, KEY_ENTER}, "No Name", ""},
+        TypingCase{"CyrillicAndPunctuation",
+                   {CYRILLIC.substr(0, 1), CYRILLIC.substr(1, 1), ",", " ", CYRILLIC.substr(2, 1), KEY_ENTER},
+                   CYRILLIC.substr(0, 2) + ", " + CYRILLIC.substr(2, 1),
+                   ""},
+        TypingCase{"LeadingBlankKept", {" ", "A", KEY_ENTER}, " A", ""},
+        TypingCase{"HighestCodeTaken", {"\xff", KEY_ENTER}, "\xff", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class NameWindow : public FreshRun {
+protected:
+    void SetUp() override {
+        FreshRun::SetUp();
+        end_runs_after(60);
+        ASSERT_TRUE(set_screen_mode(12));
+        fill_box(0, 0, 639, 479, 2);   // the last field
+    }
+};
+
+TEST_F(NameWindow, DrawnOverTheFieldWithPromptsAndName) {
+    push_keys({"A", KEY_BACKSPACE, "B", "c", KEY_ENTER});
+    EXPECT_EQ(enter_name(), "Bc");
+    EXPECT_EQ(point(188, 195), 8);
+    EXPECT_EQ(point(461, 282), 8);
+    EXPECT_EQ(point(187, 195), 2) << "nothing outside the window";
+    EXPECT_EQ(point(189, 196), 15);
+    EXPECT_EQ(point(190, 197), 0);
+    EXPECT_EQ(point(191, 198), 7) << "the grey fill";
+    EXPECT_EQ(point(458, 279), 7);
+    EXPECT_EQ(point(231, 207), 15);
+    EXPECT_EQ(point(230, 206), 0);
+    EXPECT_EQ(point(279, 255), 15);
+    EXPECT_EQ(point(278, 254), 0);
+    EXPECT_EQ(point(232, 208), 8) << "inside the prompt frames the dark grey stays";
+    EXPECT_EQ(point(280, 256), 8);
+    EXPECT_TRUE(text_shows(14, 33, to_cp866(" Введите Ваше имя "), 15));
+    EXPECT_TRUE(text_shows(15, 30, to_cp866(" (не более 8-и символов) "), 15));
+    EXPECT_TRUE(text_shows(17, 37, "Bc      ", NAME_COLOUR)) << "the blanks wiped the longer name";
+    EXPECT_EQ(current_color(), NAME_COLOUR);
+}
+
+TEST_F(NameWindow, FieldStaysEmptyUntilAKeyIsTaken) {
+    push_keys({KEY_ESCAPE, KEY_LEFT, KEY_ENTER});
+    enter_name();
+    EXPECT_EQ(point(8 * 36 + 3, 16 * 16 + 8), 8) << "no blanks were printed into the field";
+}
+
+// The file before and after a result: the save writes the new table and the table is read back.
+class RecordEntryPhase : public FreshRun {
+protected:
+    void SetUp() override {
+        FreshRun::SetUp();
+        end_runs_after(60);
+        ASSERT_TRUE(set_screen_mode(12));
+        write_bytes("TOP10.TBL", format_records(FULL));
+        load_records();
+    }
+    ScratchFolder folder;
+};
+
+TEST_F(RecordEntryPhase, NotQualifyingLeavesFileAlone) {
+    const auto written = std::filesystem::last_write_time("TOP10.TBL");
+    game_state.total_steps = 1200;
+    push_keys({"x"});
+    EXPECT_EQ(record_result(), Phase::MAIN_MENU);
+    EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(FULL));
+    EXPECT_EQ(std::filesystem::last_write_time("TOP10.TBL"), written);
+    EXPECT_EQ(inkey(), "x") << "no name window took a key";
+    EXPECT_EQ(point(300, 240), 0) << "nothing was drawn";
+}
+
+TEST_F(RecordEntryPhase, QualifyingResultIsSavedAndReadBack) {
+    game_state.total_steps = 350;
+    push_keys({"A", ",", "B", KEY_ENTER});
+    EXPECT_EQ(record_result(), Phase::RECORD_TABLE);
+    const RecordTable expected = insert_result(FULL, 4, "A,B", 350);
+    EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(expected));
+    EXPECT_TRUE(record_table == expected) << "the table in memory came from the file";
+    EXPECT_NE(read_bytes("TOP10.TBL").find("\r\n\"A,B\"\r\n 350 \r\n"), std::string::npos);
+}
+
+// Names the entry takes come back from the file as typed.
+TEST_F(RecordEntryPhase, TypedNamesRoundTrip) {
+    const std::vector<std::vector<std::string>> typings = {
+        {",", ",", KEY_ENTER}, {" ", " ", "x", KEY_ENTER}, {CYRILLIC.substr(0, 1), ",", " ", KEY_ENTER}};
+    double total = 90;
+    for (const auto& keys : typings) {
+        for (const std::string& key : keys) headless_push_key(key);
+        game_state.total_steps = static_cast<int>(total);
+        ASSERT_EQ(record_result(), Phase::RECORD_TABLE);
+        std::string typed;
+        for (const std::string& key : keys)
+            if (key != KEY_ENTER) typed += key;
+        EXPECT_EQ(record_table[0].record_name, typed);
+        EXPECT_EQ(record_table[0].record_steps, total);
+        total -= 10;
+    }
+    EXPECT_EQ(record_table[3].record_name, "N1");
+}
+
+// The passed third field hands over to the entry: the field is set up one cell from completion
+// through the game's own operations, and the name is typed by the script.
+TEST(CompletedGame, EntersTheTableAndReturnsToTheMenu) {
+    ScratchFolder folder;
+    std::ofstream("script.txt") << "3.0 snapshot passed.png\n"
+                                   "3.1 key space\n"
+                                   "4.0 key text Ёж,ИК\n"
+                                   "4.5 snapshot name.png\n"
+                                   "4.6 key enter\n"
+                                   "5.0 snapshot table.png\n"
+                                   "5.1 key space\n"
+                                   "9.0 quit\n";
+    HeadlessOptions options;
+    options.script_path = "script.txt";
+    std::string error;
+    ASSERT_TRUE(install_headless(options, &error)) << error;
+    screen = Screen{};
+    std::filesystem::copy_file(source_path("data/TOP10.TBL"), "TOP10.TBL");
+    load_records();
+    const RecordTable shipped = record_table;
+    ASSERT_TRUE(set_screen_mode(12));
+    start_new_game();
+    game_state.level = 3;
+    game_state.total_steps = 700 + 650;
+    ASSERT_EQ(start_level(), Phase::PLAY);
+    // Everything mown but the start cell, which the first step completes.
+    for (int column = 1; column <= 30; ++column)
+        for (int row = 1; row <= 20; ++row)
+            if (cell_code(column, row) != CELL_STONE) cell_code(column, row) = CELL_MOWN;
+    cell_code(pixel_to_column(START_X), pixel_to_row(START_Y)) = CELL_GRASS;
+    game_state.cells_done = 598;
+    game_state.steps = 800;
+
+    EXPECT_EQ(place_mower(), Phase::RECORD_ENTRY);
+    EXPECT_EQ(game_state.level, 4);
+    EXPECT_EQ(game_state.total_steps, 2150);
+    EXPECT_EQ(record_result(), Phase::RECORD_TABLE);
+    EXPECT_EQ(show_record_table(), Phase::MAIN_MENU);
+    EXPECT_LT(run_seconds(), 9) << "every wait ended on its key";
+
+    const RecordTable expected = insert_result(shipped, 1, to_cp866("Ёж,ИК"), 2150);
+    EXPECT_TRUE(record_table == expected);
+    EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(expected));
+    EXPECT_EQ(read_bytes("TOP10.TBL").substr(0, 17), "\"" + to_cp866("Ёж,ИК") + "\"\r\n 2150 \r\n");
+    for (const char* snapshot : {"passed.png", "name.png", "table.png"}) EXPECT_TRUE(std::filesystem::exists(snapshot));
+    if (const char* keep = std::getenv("ZELMARO_KEEP_SNAPSHOTS"))
+        for (const char* snapshot : {"passed.png", "name.png", "table.png"})
+            std::filesystem::copy_file(snapshot, std::filesystem::path(keep) / snapshot,
+                                       std::filesystem::copy_options::overwrite_existing);
+}

@@ -1,0 +1,149 @@
+// The drawing command language: strokes, pen moves, colours, fills, and strings that are malformed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "services/screen.h"
+
+namespace {
+
+class Macro : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(set_screen_mode(12));
+        cls();
+        set_color(15);
+    }
+};
+
+int count_colour(int colour) {
+    int n = 0;
+    for (int i = 0; i < 640 * 480; ++i) n += screen.pixels[i] == colour;
+    return n;
+}
+
+TEST_F(Macro, MoveColourAndRightStroke) {
+    draw_macro("BM10,20C15R20");
+    for (int x = 10; x <= 30; ++x) EXPECT_EQ(point(x, 20), 15) << x;
+    EXPECT_EQ(point(9, 20), 0);
+    EXPECT_EQ(point(31, 20), 0);
+    EXPECT_EQ(count_colour(15), 21);
+    EXPECT_EQ(last_point_x(), 30);
+    EXPECT_EQ(last_point_y(), 20);
+}
+
+struct StrokeCase {
+    const char* command;
+    int end_x, end_y;
+};
+
+class Strokes : public Macro, public ::testing::WithParamInterface<StrokeCase> {};
+
+TEST_P(Strokes, CoverLengthPlusOnePixels) {
+    const StrokeCase& s = GetParam();
+    draw_macro(std::string("BM100,100C14") + s.command);
+    EXPECT_EQ(point(100, 100), 14);
+    EXPECT_EQ(point(s.end_x, s.end_y), 14);
+    EXPECT_EQ(count_colour(14), 6);
+    EXPECT_EQ(last_point_x(), s.end_x);
+    EXPECT_EQ(last_point_y(), s.end_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, Strokes,
+                         ::testing::Values(StrokeCase{"U5", 100, 95}, StrokeCase{"D5", 100, 105},
+                                           StrokeCase{"L5", 95, 100}, StrokeCase{"R5", 105, 100},
+                                           StrokeCase{"E5", 105, 95}, StrokeCase{"F5", 105, 105},
+                                           StrokeCase{"G5", 95, 105}, StrokeCase{"H5", 95, 95},
+                                           StrokeCase{"M105,98", 105, 98}));
+
+TEST_F(Macro, LowerCaseAndBlanksReadTheSame) {
+    draw_macro("bm 10 , 20 c 4 r 5 d5");
+    EXPECT_EQ(point(15, 20), 4);
+    EXPECT_EQ(point(15, 25), 4);
+    EXPECT_EQ(count_colour(4), 11);
+}
+
+TEST_F(Macro, ConsecutiveStrokesShareTheirEndPixel) {
+    draw_macro("BM450,280C15R20G20L128E20");
+    // 21 + 21 + 129 + 21 pixels, three corners shared
+    EXPECT_EQ(count_colour(15), 21 + 21 + 129 + 21 - 3);
+    EXPECT_EQ(point(322, 300), 15);
+}
+
+TEST_F(Macro, BlankPrefixMovesOnlyTheNextCommand) {
+    draw_macro("BM10,10BR5R5");
+    for (int x = 10; x < 15; ++x) EXPECT_EQ(point(x, 10), 0) << x;
+    for (int x = 15; x <= 20; ++x) EXPECT_EQ(point(x, 10), 15) << x;
+}
+
+TEST_F(Macro, PenColourStartsAsTheForegroundAndKeepsLowBits) {
+    set_color(9);
+    draw_macro("BM5,5R3");
+    EXPECT_EQ(point(7, 5), 9);
+    fill_box(0, 0, 50, 50, 15);
+    draw_macro("BM5,5C16R3");
+    EXPECT_EQ(point(7, 5), 0);
+}
+
+TEST_F(Macro, PaintFillsAtThePen) {
+    draw_macro("BM50,50C15R20D20L20U20BM60,60P4,15");
+    EXPECT_EQ(count_colour(4), 19 * 19);
+    EXPECT_EQ(point(60, 60), 4);
+    EXPECT_EQ(last_point_x(), 60);
+    EXPECT_EQ(last_point_y(), 60);
+}
+
+TEST_F(Macro, StartsFromTheLastPointWithoutAMove) {
+    pset(200, 200, 15);
+    draw_macro("C2R10");
+    EXPECT_EQ(point(210, 200), 2);
+}
+
+class Malformed : public Macro, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Malformed, BadCommandsAreSkippedAndTheRestIsDrawn) {
+    draw_macro(std::string("BM300,300C15") + GetParam() + "BM10,10C13R5");
+    EXPECT_EQ(point(15, 10), 13);
+    EXPECT_EQ(last_point_x(), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, Malformed,
+    ::testing::Values("", "X", "U", "M10", "M10,", "M,5", "M10 20", "C", "P", "P4", "P4,", "Q99R5", "99",
+                      "\x01\xff\x80", "M99999999999,99999999999", "R99999999999999999", "U-5", "M-5,5",
+                      "RRRRRRRR", ",,,,", "B", "BBBB", "BM 5 , ", "c", "N5", "T30"));
+
+TEST_F(Macro, MalformedStringsEndingMidCommandAreHarmless) {
+    for (const char* text : {"B", "BM", "BM1", "BM1,", "C", "P1,", "R", "M", "  "}) {
+        draw_macro(text);
+        SUCCEED();
+    }
+    std::string nul("R5\0R5", 5);
+    draw_macro("BM0,0");
+    draw_macro(nul);
+    EXPECT_EQ(point(10, 0), 15);
+}
+
+TEST_F(Macro, FarMovesAreHeldAndCostNothingVisible) {
+    draw_macro("BM0,0R32767R32767R32767L32767");
+    EXPECT_EQ(point(639, 0), 15);
+    EXPECT_EQ(last_point_x(), 0);
+}
+
+TEST_F(Macro, RandomStringsAreHarmless) {
+    static constexpr char ALPHABET[] = "UDLREFGHMBCPudlrm0123456789, -+;X\xff";
+    uint32_t state = 777;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int i = 0, n = round % 41; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            text += ALPHABET[(state >> 8) % (sizeof ALPHABET - 1)];
+        }
+        draw_macro(text);
+        ASSERT_GE(last_point_x(), -32767);
+        ASSERT_LE(last_point_x(), 32767);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Keyboard, clock, waits and random numbers over the headless backend's virtual clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "services/input_clock.h"
+#include "test_support.h"
+
+using InputTest = FreshRun;
+
+constexpr double TICK = 1 / 18.2;
+
+TEST_F(InputTest, InkeyWithNoKeyReturnsEmptyAfterOneMillisecond) {
+    EXPECT_EQ(inkey(), "");
+    EXPECT_NEAR(run_seconds(), 0.001, 1e-9);
+    EXPECT_EQ(inkey(), "");
+    EXPECT_NEAR(run_seconds(), 0.002, 1e-9);
+}
+
+TEST_F(InputTest, InkeyReturnsKeysOldestFirstWithExtendedKeysAsTwoCharacters) {
+    push_keys({"a", KEY_UP, KEY_ESCAPE, std::string("\0;", 2)});
+    std::string up = inkey() == "a" ? inkey() : "";
+    ASSERT_EQ(up.size(), 2u);
+    EXPECT_EQ(up[0], '\0');
+    EXPECT_EQ(up[1], 'H');
+    EXPECT_EQ(inkey(), "\x1b");
+    EXPECT_EQ(inkey(), std::string("\0;", 2));
+    EXPECT_EQ(inkey(), "");
+}
+
+TEST_F(InputTest, WaitForKeyTakesExactlyOneKey) {
+    push_keys({"x", "y"});
+    wait_for_key();
+    EXPECT_EQ(inkey(), "y");
+}
+
+TEST_F(InputTest, ClosedWindowEndsTheProgramFromInkeyAndWaits) {
+    headless_request_quit();
+    EXPECT_EQ(run_to_program_end([] { inkey(); }), 0);
+    EXPECT_EQ(run_to_program_end([] { wait_for_key(); }), 0);
+    EXPECT_EQ(run_to_program_end([] { delay(1); }), 0);
+}
+
+// The level start's pause: 1.6 s is 29 ticks.
+TEST_F(InputTest, DelayCountsWholeTicks) {
+    double start = timer();
+    delay(1.6);
+    EXPECT_NEAR(timer() - start, 29 * TICK, 1e-9);
+    EXPECT_NEAR(run_seconds(), 29 * TICK, 1e-6);
+}
+
+// Started 0.03 s into a tick, a one-tick delay ends at the next tick, 0.025 s later.
+TEST_F(InputTest, DelayEndsWhenTheTickCountReachesItsTarget) {
+    start_fresh_run(43200.03);
+    delay(TICK);
+    EXPECT_NEAR(run_seconds(), TICK - 0.03, 1e-6);
+    double before = run_seconds();
+    delay(0);
+    delay(-1);
+    delay(0.02);   // rounds to no tick
+    EXPECT_EQ(run_seconds(), before);
+}
+
+TEST_F(InputTest, TimerHasTickResolution) {
+    start_fresh_run(43200.05);
+    EXPECT_DOUBLE_EQ(timer(), 43200);
+    for (int i = 0; i < 5; ++i) inkey();   // 43200.055 is past the tick at 43200.0549
+    EXPECT_DOUBLE_EQ(timer(), 43200 + TICK);
+}
+
+TEST_F(InputTest, TimerStartsAgainFromZeroAtMidnight) {
+    start_fresh_run(86399.99);
+    double before = timer();
+    EXPECT_NEAR(before, 1572479 * TICK, 1e-6);
+    delay(3 * TICK);
+    EXPECT_NEAR(timer(), 2 * TICK, 1e-6);
+    EXPECT_NEAR(seconds_since(before), 3 * TICK, 1e-6);
+}
+
+TEST_F(InputTest, SecondsSinceCountsFromAnEarlierReading) {
+    double before = timer();
+    delay(1);
+    EXPECT_NEAR(seconds_since(before), 18 * TICK, 1e-9);
+}
+
+TEST(RandomTest, NumbersLieInTheUnitIntervalAndSpreadEvenly) {
+    randomize(43200.5);
+    int bins[10] = {};
+    for (int i = 0; i < 10000; ++i) {
+        double x = rnd();
+        ASSERT_GE(x, 0);
+        ASSERT_LT(x, 1);
+        ++bins[static_cast<int>(x * 10)];
+    }
+    for (int count : bins) {
+        EXPECT_GT(count, 900);
+        EXPECT_LT(count, 1100);
+    }
+}
+
+TEST(RandomTest, ZeroRepeatsTheLastNumber) {
+    double x = rnd(1);
+    EXPECT_EQ(rnd(0), x);
+    EXPECT_EQ(rnd(0), x);
+    EXPECT_NE(rnd(1), x);
+}
+
+TEST(RandomTest, SameSeedGivesTheSameSequence) {
+    auto sequence = [](double seed) {
+        randomize(seed);
+        std::vector<double> numbers;
+        for (int i = 0; i < 20; ++i) numbers.push_back(rnd());
+        return numbers;
+    };
+    EXPECT_EQ(sequence(43200.0549), sequence(43200.0549));
+    EXPECT_NE(sequence(43200.0549), sequence(43200.1099));   // seeds one tick apart
+    std::set<double> firsts;
+    for (int tick = 0; tick < 100; ++tick) firsts.insert(sequence(43200 + tick * TICK)[0]);
+    EXPECT_EQ(firsts.size(), 100u);
+}
+
+TEST(RandomTest, NegativeArgumentRestartsTheSequence) {
+    double first = rnd(-7);
+    double second = rnd();
+    EXPECT_EQ(rnd(-7), first);
+    EXPECT_EQ(rnd(), second);
+    EXPECT_NE(rnd(-8), first);
+}

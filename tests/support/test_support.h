@@ -1,0 +1,33 @@
+// The fixture every test program shares: a fresh headless run (virtual clock, blank screen,
+// music state at its start), keys pushed into the buffer, and runs that must end the program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+
+// A fresh headless backend whose clock starts at clock_seconds, screen = Screen{} and the music
+// state reset. The run has no script: it ends only when a test asks.
+void start_fresh_run(double clock_seconds = DEFAULT_CLOCK_START_SECONDS);
+// Keys in inkey form ("a", KEY_UP, KEY_ENTER ...) enter the keyboard buffer, in order.
+void push_keys(std::initializer_list<std::string> keys);
+// Runs body, which must end the program; the exit status, or -1 (and a test failure) when body
+// returned instead.
+int run_to_program_end(const std::function<void()>& body);
+// The tones and rests that have started sounding since the fresh run began.
+const std::vector<HeadlessTone>& tone_log();
+// Virtual seconds since the fresh run began.
+double run_seconds();
+// A file of the source tree, from the relative path ("data/TOP10.TBL").
+std::string source_path(const std::string& relative);
+
+// Starts every test on a fresh run.
+class FreshRun : public ::testing::Test {
+protected:
+    void SetUp() override { start_fresh_run(); }
+};
