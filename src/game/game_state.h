@@ -36,8 +36,8 @@ struct GameState {
     int ink = 15;
     int mower_x = 0;
     int mower_y = 0;
-    double step_clock = 0;
-    int draw_only = 0;
+    double step_clock = 0;   // timer reading right after the mower was last drawn
+    // No draw-only flag: draw_mower always just draws, and the movement loop lives apart from it.
 };
 
 extern FieldGrid field_grid;
