@@ -3,14 +3,7 @@
 # strawberries four times. Checks the field, the panel figures, each event box, the restarts
 # with one mower fewer, the game-over box over the last field, and the way back to the menu.
 # Usage: game_four_losses.sh ZELMARO SOURCE_DIR PNG_PROBE
-set -u
-zelmaro=$1 source_dir=$2 probe=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-cp "$source_dir/data/TOP10.TBL" .
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.bash" "$@"
 
 # The clock is virtual and the random numbers come from it, so this run takes the same course
 # every time: the game starts at 1.0 s, and the mower reaches the ring at about 7.3, 14.1, 19.8
@@ -97,5 +90,4 @@ check_strawberry_box loss4.png 0
 "$probe" menu.png 200,100=15 201,101=8 202,102=7 || fail "menu.png: the main menu"
 cmp -s TOP10.TBL "$source_dir/data/TOP10.TBL" || fail "a lost game changed the record file"
 
-[ "$failures" -eq 0 ] && echo "four losses: all checks passed"
-exit $((failures > 0))
+finish "four losses"

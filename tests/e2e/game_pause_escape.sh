@@ -2,14 +2,7 @@
 # The real program headless: during play the Pause key and a lost window focus hold the mower
 # until the next key, and Escape leaves for the main menu, from which a new game starts afresh.
 # Usage: game_pause_escape.sh ZELMARO SOURCE_DIR PNG_PROBE
-set -u
-zelmaro=$1 source_dir=$2 probe=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-cp "$source_dir/data/TOP10.TBL" .
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.bash" "$@"
 
 # The game starts at 1.0 s and the mower at 2.6 s; left to itself it would reach the ring at
 # about 7.3 s, so the pauses below keep it inside the field until Escape.
@@ -45,5 +38,4 @@ cmp -s blurred_b.png resumed_again.png && fail "the mower did not go on after fo
 # The new game: 3 mowers (the 3's own pixel lit, the 2's dark), 0 steps, the field drawn.
 "$probe" new_game.png 402,22=11 402,23=0 584,22=11 300,300=2 || fail "new_game.png: a fresh game with 3 mowers"
 
-[ "$failures" -eq 0 ] && echo "pause and Escape: all checks passed"
-exit $((failures > 0))
+finish "pause and Escape"

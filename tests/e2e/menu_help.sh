@@ -2,21 +2,7 @@
 # The real program headless: start-up, the title ended by a key, the main menu, both help pages and back, and the three
 # ways out of the menu (Escape, the exit item, a closed window), each with exit status 0.
 # Usage: menu_help.sh ZELMARO SOURCE_DIR PNG_PROBE
-set -u
-zelmaro=$1 source_dir=$2 probe=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-cp "$source_dir/data/TOP10.TBL" .
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Runs the program on the script given on standard input; sets $status.
-run() {
-    cat > script.txt
-    status=0
-    "$zelmaro" --headless --script script.txt || status=$?
-}
+source "$(dirname "$0")/common.bash" "$@"
 
 # The mark frame (light cyan 11, or grey 7 when not selected) of items 1 to 3, with the frames
 # and the panel that always stand.
@@ -76,5 +62,4 @@ run <<'SCRIPT'
 SCRIPT
 [ "$status" -eq 0 ] || fail "a closed window: exit status $status"
 
-[ "$failures" -eq 0 ] && echo "menu and help pages: all checks passed"
-exit $((failures > 0))
+finish "menu and help pages"

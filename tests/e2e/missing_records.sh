@@ -2,13 +2,8 @@
 # The real program headless without TOP10.TBL: the record-file message alone on the text screen
 # and on standard error, kept until a key, then exit status 1; nothing else is shown or created.
 # Usage: missing_records.sh ZELMARO SOURCE_DIR [PNG_PROBE]
-set -u
-zelmaro=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.bash" "$@"
+rm TOP10.TBL
 message="Good file TOP10.TBL not found !!!"
 
 cat > script.txt <<'SCRIPT'
@@ -31,5 +26,4 @@ status=0
 "$zelmaro" --headless --script script.txt 2> /dev/null || status=$?
 [ "$status" -eq 1 ] || fail "closed during the message: exit status $status, expected 1"
 
-[ "$failures" -eq 0 ] && echo "missing record file: all checks passed"
-exit $((failures > 0))
+finish "missing record file"

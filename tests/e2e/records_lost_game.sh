@@ -4,14 +4,7 @@
 # light cyan item texts. The mower runs into the edge on its own within each 8 s window, and a
 # blank key every 8 s takes each message away; blanks are ignored while the mower drives.
 # Usage: records_lost_game.sh ZELMARO SOURCE_DIR PNG_PROBE
-set -u
-zelmaro=$1 source_dir=$2 probe=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-cp "$source_dir/data/TOP10.TBL" .
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/common.bash" "$@"
 
 cat > script.txt <<'SCRIPT'
 0.1 key space
@@ -44,5 +37,4 @@ cmp -s TOP10.TBL "$source_dir/data/TOP10.TBL" || fail "a lost game changed the r
 "$probe" menu.png 264,144:375,159~11 264,144:375,159!15 264,208:375,223~11 255,140=11 255,172=7 \
     202,102=7 || fail "menu.png: the menu after the table"
 
-[ "$failures" -eq 0 ] && echo "lost game and record table: all checks passed"
-exit $((failures > 0))
+finish "lost game and record table"

@@ -2,21 +2,7 @@
 # The real program headless: the title sequence left to run (both cards on their clock, then the
 # title picture until a key), and a key during the first caption stretch that ends it at once.
 # Usage: title.sh ZELMARO SOURCE_DIR [PNG_PROBE]
-set -u
-zelmaro=$1 source_dir=$2 probe=${3:-$(dirname "$1")/tests/png_probe}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-cp "$source_dir/data/TOP10.TBL" .
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Runs the program on the script given on standard input; sets $status.
-run() {
-    cat > script.txt
-    status=0
-    "$zelmaro" --headless --script script.txt || status=$?
-}
+source "$(dirname "$0")/common.bash" "$@"
 
 # The main menu with the mark on item 1: a key that ended the title did not reach it.
 check_menu_fresh() {
@@ -62,5 +48,4 @@ SCRIPT
 [ "$status" -eq 0 ] || fail "early key run: exit status $status"
 check_menu_fresh early_menu.png
 
-[ "$failures" -eq 0 ] && echo "title sequence: all checks passed"
-exit $((failures > 0))
+finish "title sequence"
