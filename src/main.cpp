@@ -1,5 +1,5 @@
 // The program entry: reads the options, installs the SDL or the headless backend, opens the
-// display and runs the program until it ends.
+// display, moves into the data folder and runs the program until it ends.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,18 +9,29 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
+#include "shell/data_folder.h"
 #include "shell/program_flow.h"
 
 constexpr int EXIT_BAD_OPTIONS = 2;
 
 static const char* USAGE =
-    "Usage: zelmaro [--scale N] [--fullscreen] [--mute]\n"
-    "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE]\n"
+    "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--data-dir DIR | --user-data]\n"
+    "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
+    "       zelmaro --help | --version\n"
+    "Mow three fields of grass with as few steps as possible; the ten best totals are kept in\n"
+    "the record table TOP10.TBL.\n"
     "\n"
     "Window options:\n"
     "  --scale N        window of N times 640x480 (default: the largest that fits)\n"
     "  --fullscreen     start in full screen (Alt+Enter or F11 toggles it)\n"
     "  --mute           no sound\n"
+    "In the window F12 saves the screen as zelmaro-YYYYMMDD-HHMMSS.png in the working directory.\n"
+    "\n"
+    "Record table (without these options: TOP10.TBL of the current directory, which must exist):\n"
+    "  --data-dir DIR   work in DIR (made when missing), for the table, the screenshots and\n"
+    "                   relative snapshot files; a DIR without TOP10.TBL first gets the shipped one\n"
+    "  --user-data      --data-dir with the player's folder: $XDG_DATA_HOME/zelmaro, else\n"
+    "                   ~/.local/share/zelmaro\n"
     "\n"
     "Headless runs (no window, no sound device, a virtual clock):\n"
     "  --script FILE    timed commands, one a line: AT_SECONDS COMMAND\n"
@@ -41,13 +52,23 @@ static const char* USAGE =
     "  blur / focus     the window loses / regains the keyboard focus\n"
     "  quit             ends the program, as closing the window does\n"
     "The run also ends once the last command has been carried out. A bad script line is reported\n"
-    "with its number and exit status 2.\n";
+    "with its number and exit status 2.\n"
+    "\n"
+    "Other options:\n"
+    "  --help           this text\n"
+    "  --version        the version\n"
+    "\n"
+    "Exit status: 0 when the player leaves the game or closes the window, 1 after a fatal failure\n"
+    "(no record table, no display, an unusable data folder), 2 for bad options or a bad script.\n";
 
 struct Options {
     bool headless = false;
     HeadlessOptions headless_options;
     SdlOptions sdl_options;
     bool help = false;
+    bool version = false;
+    std::string data_folder;   // --data-dir
+    bool user_data = false;
 };
 
 static bool parse_number(std::string_view text, double* value) {
@@ -61,7 +82,7 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         bool takes_value = option == "--script" || option == "--clock" || option == "--audio-log" ||
-                           option == "--scale";
+                           option == "--scale" || option == "--data-dir";
         if (takes_value && i + 1 >= argc) {
             *error = std::string(option) + " needs a value";
             return false;
@@ -70,6 +91,16 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         double number = 0;
         if (option == "--help" || option == "-h") {
             options->help = true;
+        } else if (option == "--version") {
+            options->version = true;
+        } else if (option == "--data-dir") {
+            if (value.empty()) {
+                *error = "--data-dir needs a folder";
+                return false;
+            }
+            options->data_folder = value;
+        } else if (option == "--user-data") {
+            options->user_data = true;
         } else if (option == "--headless") {
             options->headless = true;
         } else if (option == "--script") {
@@ -103,7 +134,9 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
             return false;
         }
     }
-    if (options->headless && window_option) {
+    if (options->user_data && !options->data_folder.empty()) {
+        *error = "--data-dir and --user-data name two different folders";
+    } else if (options->headless && window_option) {
         *error = "--scale, --fullscreen and --mute are for the window, not --headless";
     } else if (!options->headless && headless_option) {
         *error = "--script, --clock and --audio-log need --headless";
@@ -111,6 +144,17 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         *error = "--headless needs --script FILE";
     }
     return error->empty();
+}
+
+// Moves the run into the folder of --data-dir or --user-data; false with a message in *error.
+static bool enter_chosen_folder(const Options& options, std::string* error) {
+    if (!options.user_data) return enter_data_folder(options.data_folder, error);
+    std::string folder = user_data_folder();
+    if (folder.empty()) {
+        *error = "Cannot find the data folder: neither XDG_DATA_HOME nor HOME is set";
+        return false;
+    }
+    return enter_data_folder(folder, error);
 }
 
 int main(int argc, char** argv) {
@@ -122,6 +166,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(USAGE, stdout);
+        return EXIT_NORMAL;
+    }
+    if (options.version) {
+        std::fputs("zelmaro " ZELMARO_VERSION "\n", stdout);
         return EXIT_NORMAL;
     }
     if (options.headless) {
@@ -139,6 +187,10 @@ int main(int argc, char** argv) {
     }
     int exit_status = EXIT_NORMAL;
     try {
+        // A data folder that cannot be used is shown in the window, as started from a desktop
+        // menu no one would read standard error.
+        if ((options.user_data || !options.data_folder.empty()) && !enter_chosen_folder(options, &error))
+            fatal_message(error);
         run_program();
     } catch (const ProgramEnd& end) {
         exit_status = end.exit_status;

@@ -80,6 +80,8 @@ static const FacingInfo FACINGS[] = {
     {MOWER_DOWN, 0, CELL_SIZE},
 };
 
+Facing current_facing = Facing::LEFT;
+
 static const FacingInfo& info(Facing facing) { return FACINGS[static_cast<int>(facing)]; }
 
 void draw_mower(Facing facing) {
@@ -122,6 +124,7 @@ static void pause_play() {
 Phase drive_mower(Facing facing) {
     for (;;) {
         draw_mower(facing);
+        current_facing = facing;
         game_state.step_clock = timer();
         for (;;) {
             const std::string key = inkey();

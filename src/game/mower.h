@@ -13,6 +13,10 @@ constexpr int MOWN_COLOUR = 8;
 constexpr int ICON_X = 210;
 constexpr int ICON_Y = 235;
 
+// The facing the movement loop drives in, from its last drawing of the mower; the autoplay
+// watches it.
+extern Facing current_facing;
+
 // Puts the mower on its start cell with a random facing and drives it until an event, Escape
 // or a passed field decides the next phase.
 Phase place_mower();

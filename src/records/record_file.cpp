@@ -136,6 +136,8 @@ static std::optional<std::string> find_record_file() {
     return found;
 }
 
+bool record_file_present() { return find_record_file().has_value(); }
+
 static std::optional<std::string> read_whole_file(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return std::nullopt;

@@ -29,6 +29,8 @@ std::optional<RecordTable> parse_records(std::string_view bytes);
 // The file's bytes for a table: 20 lines ended by CR LF, names and totals in place order.
 std::string format_records(const RecordTable& entries);
 
+// True when the current directory holds the record file, under any case of its name.
+bool record_file_present();
 // Fills record_table from the file in the current directory; a missing or short file is the
 // record-file failure.
 void load_records();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 
 #include "platform/backend.h"
 #include "shell/program_flow.h"
@@ -20,6 +21,14 @@ struct RandomState {
 
 static RandomState random_state;
 
+struct Keyboard {
+    Typist typist = nullptr;
+    std::deque<std::string> typed;   // by the typist, read after the keyboard's own keys
+    bool waiting = false;            // inside wait_for_key
+};
+
+static Keyboard keyboard;
+
 // A closed window ends the program wherever the game waits.
 static void end_if_quit() {
     if (backend.quit_requested()) end_program(EXIT_NORMAL);
@@ -29,13 +38,37 @@ std::string inkey() {
     backend.idle();
     end_if_quit();
     std::string key;
-    return backend.poll_key(&key) ? key : std::string();
+    if (backend.poll_key(&key)) {
+        if (keyboard.typist) set_typist(nullptr);   // the player takes over
+        return key;
+    }
+    if (keyboard.typist) keyboard.typist();
+    if (keyboard.typed.empty()) return key;
+    key = keyboard.typed.front();
+    keyboard.typed.pop_front();
+    return key;
 }
 
 void wait_for_key() {
+    // Cleared also when a closed window ends the program from inside the wait.
+    struct Waiting {
+        Waiting() { keyboard.waiting = true; }
+        ~Waiting() { keyboard.waiting = false; }
+    } waiting;
     while (inkey().empty()) {
     }
 }
+
+bool waiting_for_key() { return keyboard.waiting; }
+
+void set_typist(Typist typist) {
+    keyboard.typist = typist;
+    keyboard.typed.clear();
+}
+
+Typist current_typist() { return keyboard.typist; }
+
+void type_key(const std::string& key) { keyboard.typed.push_back(key); }
 
 // Whole ticks since the midnight before the run; keeps counting past the next midnight.
 static double tick_count() { return std::floor(backend.clock_seconds() * TICKS_PER_SECOND); }

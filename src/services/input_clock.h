@@ -22,6 +22,17 @@ inline const std::string KEY_BACKSPACE("\b");
 std::string inkey();
 // Polls inkey until a key comes, and discards it.
 void wait_for_key();
+// True while wait_for_key waits.
+bool waiting_for_key();
+
+// A program of ours that types keys for the player (the autoplay): while one is set, inkey calls
+// it before reading the keys it typed. A key from the keyboard unsets it and drops the keys it
+// typed: the player takes over, and that key is read as usual.
+using Typist = void (*)();
+void set_typist(Typist typist);   // nullptr: none
+Typist current_typist();
+// Puts a key (in inkey form) into the keyboard buffer behind the keys already typed.
+void type_key(const std::string& key);
 // Seconds since midnight, in whole ticks.
 double timer();
 // Seconds from `earlier` (a timer reading) to now, taken modulo a day so waits survive midnight.

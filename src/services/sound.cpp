@@ -18,6 +18,9 @@ constexpr int LETTER_SEMITONES[7] = {9, 11, 0, 2, 4, 5, 7};
 constexpr int MAX_OCTAVE = 6;
 // Keeps a long run of digits from overflowing; every such number is out of range anyway.
 constexpr int NUMBER_CAP = 100000;
+// A dotted whole note at the slowest tempo: each dot stretches a note by half, but no note past
+// this, so a long run of dots cannot hold the game for ever.
+constexpr double LONGEST_NOTE_SECONDS = 240.0 / 32 * 1.5;
 
 enum class Articulation { NORMAL, LEGATO, STACCATO };
 
@@ -59,7 +62,8 @@ static double read_note_seconds(std::string_view text, size_t& at) {
     int length = music_state.length;
     if (read_number(text, at, length)) length = std::clamp(length, 1, 64);
     double seconds = 240.0 / (music_state.tempo * length);
-    for (; at < text.size() && text[at] == '.'; ++at) seconds *= 1.5;
+    for (; at < text.size() && text[at] == '.'; ++at)
+        seconds = std::min(seconds * 1.5, LONGEST_NOTE_SECONDS);
     return seconds;
 }
 

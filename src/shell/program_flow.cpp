@@ -20,10 +20,13 @@
 static constexpr std::string_view RECORD_FILE_MESSAGE = "Good file TOP10.TBL not found !!!";
 static constexpr std::string_view DISPLAY_MESSAGE = "Sorry, you must have SVGA graphics to play game ZELMARO";
 
+Phase current_phase = Phase::TITLE_SCREEN;
+
 void run_program() {
     load_records();
     Phase phase = Phase::TITLE_SCREEN;
     while (phase != Phase::END) {
+        current_phase = phase;
         switch (phase) {
             case Phase::TITLE_SCREEN: phase = show_title_screen(); break;
             case Phase::MAIN_MENU: phase = go_to_main_menu(); break;

@@ -18,6 +18,9 @@ enum class Phase {
     END,
 };
 
+// The phase the loop of run_program is in; the autoplay watches it.
+extern Phase current_phase;
+
 enum class Failure { RECORD_FILE, DISPLAY };
 
 constexpr int EXIT_NORMAL = 0;

@@ -212,6 +212,8 @@ template <class... Draw>
 struct Overloaded : Draw... {
     using Draw::operator()...;
 };
+template <class... Draw>
+Overloaded(Draw...) -> Overloaded<Draw...>;   // clang 14 deduces no aggregate's arguments
 
 static void draw_step(const auto& step, double x0) {
     std::visit(Overloaded{

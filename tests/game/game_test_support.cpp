@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <unistd.h>
 
 #include "game/level_setup.h"
 #include "services/cp866.h"
@@ -18,7 +19,9 @@ double clock_for_tick_reading(double seconds) {
 }
 
 void start_scripted_run(const std::vector<std::string>& lines, double clock_seconds) {
-    const std::string path = ::testing::TempDir() + "game_test_script.txt";
+    // One file per process: ctest runs several test processes at once.
+    const std::string path =
+        ::testing::TempDir() + "game_test_script_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream script(path);
         for (const std::string& line : lines) script << line << '\n';

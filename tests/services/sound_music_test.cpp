@@ -216,6 +216,17 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"<<<<<<<<<<C>>>>>>>>>>>>>>B#", 2, 0.5}, MalformedCase{"12345", 0, 0},
                       MalformedCase{" , ; C , ; ", 1, 0.5}));
 
+// Dots stretch a note by half each, up to a dotted whole note at the slowest tempo; a long run
+// of them once made a note last for ever and the wait for it overflow the clock.
+TEST_F(SoundTest, ManyDotsStretchANoteOnlySoFar) {
+    play_music("MBMLT32L1C" + std::string(2000, '.') + "P1" + std::string(2000, '.'));
+    delay(12);   // the rest starts when the note has sounded
+    ASSERT_EQ(tone_log().size(), 2u);
+    EXPECT_DOUBLE_EQ(tone_log()[0].duration_seconds, 11.25);
+    EXPECT_DOUBLE_EQ(tone_log()[1].duration_seconds, 11.25);
+    EXPECT_NEAR(tone_log()[1].start_seconds, 11.25, 1e-6);
+}
+
 TEST_F(SoundTest, OctaveIsClampedToItsRange) {
     play_music("O99C<<<<<<<<<<C");
     auto tones = tones_sounded();

@@ -1,6 +1,6 @@
 // The SDL window: the screen expanded through the palette into a streaming texture once per
 // displayed frame and copied with whole-number scaling and letterboxing; keyboard, focus, close,
-// fullscreen toggling and the wall clock.
+// fullscreen toggling, F12 screenshots and the wall clock.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/png_writer.h"
 #include "platform/sdl/sdl_audio.h"
 #include "services/cp866.h"
 #include "services/input_clock.h"
@@ -144,6 +147,24 @@ static void toggle_fullscreen() {
     SDL_SetWindowFullscreen(sdl.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// F12: the picture in the window as a PNG in the working directory (the data folder), named by
+// the local date and time. It is taken here, between two polls, so the game sees no key.
+static void save_screenshot() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "zelmaro-%Y%m%d-%H%M%S", &local);
+    std::string path = std::string(stamp) + ".png";
+    std::error_code error;
+    for (int count = 2; std::filesystem::exists(path, error); ++count)   // a second shot in the same second
+        path = std::string(stamp) + "-" + std::to_string(count) + ".png";
+    if (write_palette_png(path, sdl.shown_pixels, sdl.shown_width, sdl.shown_height))
+        std::fprintf(stderr, "zelmaro: screenshot saved as %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "zelmaro: cannot save the screenshot %s\n", path.c_str());
+}
+
 // Keys that bring no text: their inkey form, or "" for keys the game does not see. Printable
 // keys come as text input instead, so none is delivered twice.
 static std::string key_without_text(SDL_Keycode key) {
@@ -160,7 +181,7 @@ static std::string key_without_text(SDL_Keycode key) {
         case SDLK_PAUSE: return KEY_PAUSE;
         default:
             if (key >= SDLK_F1 && key <= SDLK_F10) return extended(59 + (key - SDLK_F1));
-            return "";   // F12 is kept for a screenshot
+            return "";   // F11 and F12 belong to the window
     }
 }
 
@@ -179,6 +200,8 @@ static void handle_event(const SDL_Event& event) {
             bool alt_enter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
             if (alt_enter || key == SDLK_F11) {
                 if (!event.key.repeat) toggle_fullscreen();
+            } else if (key == SDLK_F12) {
+                if (!event.key.repeat) save_screenshot();
             } else if (std::string typed = key_without_text(key); !typed.empty()) {
                 sdl.keys.push_back(typed);
             }
@@ -197,9 +220,11 @@ static bool screen_differs_from_shown() {
            !std::equal(screen.pixels, screen.pixels + screen.width * screen.height, sdl.shown_pixels);
 }
 
-// Events first; a changed screen is shown at most once per display refresh; a poll that found
-// nothing new sleeps a millisecond so the game's busy loops leave the processor alone.
-static void sdl_idle() {
+// Events first; a changed screen is shown at most once per display refresh; then, when nothing
+// came, a wait for the next event until wake_seconds on the clock, or sooner when a changed
+// picture falls due. So the game's busy loops leave the processor alone, while a key or a
+// closed window still ends the wait at once.
+static void serve_window(double wake_seconds) {
     bool anything_new = false;
     for (SDL_Event event; SDL_PollEvent(&event);) {
         handle_event(event);
@@ -211,10 +236,19 @@ static void sdl_idle() {
         sdl.last_present_seconds = now;
         if (screen_differs_from_shown()) sdl_present(screen.pixels, screen.width, screen.height);
     }
-    if (!anything_new) SDL_Delay(1);
+    if (screen.changed) wake_seconds = std::min(wake_seconds, sdl.last_present_seconds + sdl.frame_seconds);
+    int wait_ms = static_cast<int>(std::ceil((wake_seconds - sdl_clock_seconds()) * 1000));
+    SDL_Event event;
+    if (!anything_new && wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle_event(event);
 }
 
-static void sdl_wait_until(double) { sdl_idle(); }
+// Before the clock's next tick nothing the game reads can change but the keys, so a poll that
+// found nothing may wait until then.
+static void sdl_idle() {
+    serve_window((std::floor(sdl_clock_seconds() * TICKS_PER_SECOND) + 1) / TICKS_PER_SECOND);
+}
+
+static void sdl_wait_until(double clock_seconds) { serve_window(clock_seconds); }
 
 static bool sdl_quit_requested() { return sdl.quit; }
 

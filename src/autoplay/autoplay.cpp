@@ -1,0 +1,186 @@
+// The autoplay's driver: before every keyboard read it looks at what the program waits for (the
+// phase, a key wait, the mower's steps) and types what a player would: Enter in the main menu, a
+// key for every box, page and table, the name "Автомат", and in play the planner's arrows. It
+// also keeps the report mode's record of every game.
+#include "autoplay/autoplay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "autoplay/planner.h"
+#include "game/game_state.h"
+#include "game/level_end.h"
+#include "game/mower.h"
+#include "game/mowing.h"
+#include "services/cp866.h"
+#include "services/input_clock.h"
+#include "shell/program_flow.h"
+
+// A moment to see each menu, box and table before its key, and the pace of typing the name.
+constexpr double READING_SECONDS = 1.0;
+constexpr double TYPING_SECONDS = 0.2;
+static const std::string AUTOPLAY_NAME = to_cp866("Автомат");
+static const std::string KEY_SPACE = " ";
+
+struct Autoplay {
+    int report_games = 0;
+    // What the program waits for, since when (a timer reading), and the keys typed for it.
+    Phase phase = Phase::END;
+    bool waiting = false;
+    double since = 0;
+    int keys_typed = 0;
+    // The facing planned for the mower's cell at the step count it had.
+    bool planned = false;
+    int planned_steps = 0, planned_x = 0, planned_y = 0;
+    Facing planned_facing = Facing::LEFT;
+    // The game in play: the field, the mowers and the cells done when its attempt began, and
+    // the steps of every field passed.
+    bool in_game = false;
+    int level = 0;
+    int mowers_at_start = 0;
+    int attempt_cells_done = 0;
+    double start_clock = 0;
+    std::vector<int> field_steps;
+    int lower_bound = 0;   // sum over the passed fields of the cells their attempts had to count
+    // The games of the report so far.
+    int games = 0, games_passed = 0, games_clean = 0;
+    double total_steps = 0, lower_bounds = 0;
+};
+
+static Autoplay autoplay;
+
+static const std::string& arrow_for(Facing facing) {
+    switch (facing) {
+        case Facing::LEFT: return KEY_LEFT;
+        case Facing::RIGHT: return KEY_RIGHT;
+        case Facing::UP: return KEY_UP;
+        case Facing::DOWN: break;
+    }
+    return KEY_DOWN;
+}
+
+// One line for the game just ended; after the last game of the report, the summary and the end.
+static void report_game() {
+    Autoplay& a = autoplay;
+    const int fields_passed = static_cast<int>(a.field_steps.size());
+    const int mowers_lost = a.mowers_at_start - game_state.mowers_left;
+    ++a.games;
+    a.games_passed += fields_passed == LAST_LEVEL;
+    a.games_clean += fields_passed == LAST_LEVEL && mowers_lost == 0;
+    a.total_steps += game_state.total_steps;
+    a.lower_bounds += a.lower_bound;
+    std::string steps;
+    for (int field : a.field_steps) steps += " " + std::to_string(field);
+    std::printf("game %d: fields passed %d, mowers lost %d, steps per field%s, total %d (lower bound %d), "
+                "start clock %.1f\n",
+                a.games, fields_passed, mowers_lost, steps.empty() ? " none" : steps.c_str(),
+                game_state.total_steps, a.lower_bound, a.start_clock);
+    if (a.games >= a.report_games) {
+        const double percent = 100.0 / a.games;
+        std::printf("without losing a mower: %.1f %% passed all three fields\n", percent * a.games_clean);
+        std::printf("summary: %.1f %% passed all three fields, mean total %.2f× the lower bound\n",
+                    percent * a.games_passed, a.lower_bounds > 0 ? a.total_steps / a.lower_bounds : 0);
+    }
+    std::fflush(stdout);
+    if (a.games >= a.report_games) end_program(EXIT_NORMAL);
+}
+
+// Notes the start and end of a game, the start of each attempt and each field passed.
+static void follow_game() {
+    Autoplay& a = autoplay;
+    const GameState& s = game_state;
+    if (!a.in_game && current_phase == Phase::PLAY) {
+        a.in_game = true;
+        a.level = s.level;
+        a.mowers_at_start = s.mowers_left;
+        a.start_clock = timer();
+        a.field_steps.clear();
+        a.lower_bound = 0;
+    }
+    if (!a.in_game) return;
+    if (s.level > a.level) {
+        a.level = s.level;
+        a.field_steps.push_back(s.steps);
+        a.lower_bound += CELLS_TO_MOW - a.attempt_cells_done;
+    }
+    if (current_phase == Phase::PLAY && !a.waiting && s.steps == 0) a.attempt_cells_done = s.cells_done;
+    if (current_phase == Phase::MAIN_MENU) {
+        a.in_game = false;
+        if (a.report_games > 0) report_game();
+    }
+}
+
+// The key once the program has waited for it `after_seconds`.
+static void type_after(const std::string& key, double after_seconds) {
+    if (seconds_since(autoplay.since) < after_seconds) return;
+    type_key(key);
+    ++autoplay.keys_typed;
+}
+
+// The name letter by letter, then Enter.
+static void type_name() {
+    const int typed = autoplay.keys_typed;
+    const int letters = static_cast<int>(AUTOPLAY_NAME.size());
+    if (typed > letters) return;
+    type_after(typed < letters ? std::string(1, AUTOPLAY_NAME[typed]) : KEY_ENTER,
+               READING_SECONDS + typed * TYPING_SECONDS);
+}
+
+// Plans once per step (and at the placement); turns the mower when the plan says so.
+static void steer() {
+    Autoplay& a = autoplay;
+    const GameState& s = game_state;
+    if (!a.planned || s.steps != a.planned_steps || s.mower_x != a.planned_x || s.mower_y != a.planned_y) {
+        MowerView view;
+        view.column = pixel_to_column(s.mower_x);
+        view.row = pixel_to_row(s.mower_y);
+        view.facing = current_facing;
+        view.fuel = s.fuel;
+        view.cells_done = s.cells_done;
+        view.barrel_litres = s.barrel_litres;
+        // A step falls due on the first tick at which the move delay has passed.
+        view.step_seconds = std::ceil(s.move_delay * TICKS_PER_SECOND) / TICKS_PER_SECOND;
+        view.clock_seconds = timer();
+        a.planned_facing = plan_step(field_grid, view);
+        a.planned = true;
+        a.planned_steps = s.steps;
+        a.planned_x = s.mower_x;
+        a.planned_y = s.mower_y;
+    }
+    if (a.planned_facing != current_facing) type_key(arrow_for(a.planned_facing));
+}
+
+static void type_for_player() {
+    Autoplay& a = autoplay;
+    const bool waiting = waiting_for_key();
+    if (current_phase != a.phase || waiting != a.waiting) {
+        a.phase = current_phase;
+        a.waiting = waiting;
+        a.since = timer();
+        a.keys_typed = 0;
+        a.planned = false;
+    }
+    follow_game();
+    if (waiting) {
+        if (a.keys_typed == 0) type_after(KEY_SPACE, READING_SECONDS);
+        return;
+    }
+    switch (current_phase) {
+        case Phase::MAIN_MENU:
+            if (a.keys_typed == 0) type_after(KEY_ENTER, READING_SECONDS);
+            break;
+        case Phase::RECORD_ENTRY: type_name(); break;
+        case Phase::PLAY: steer(); break;
+        default: break;   // the title's cards run on by themselves
+    }
+}
+
+void start_autoplay(int report_games) {
+    autoplay = Autoplay{};
+    autoplay.report_games = report_games;
+    set_typist(type_for_player);
+}
+
+bool autoplay_running() { return current_typist() == type_for_player; }

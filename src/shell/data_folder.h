@@ -1,0 +1,13 @@
+// The data folder of --data-dir and --user-data: the run moves there before start-up, and a
+// folder without a record table first gets the one the game ships with.
+#pragma once
+
+#include <string>
+
+// $XDG_DATA_HOME/zelmaro, else ~/.local/share/zelmaro (an unset, empty or relative
+// XDG_DATA_HOME does not count); empty when HOME is not set either.
+std::string user_data_folder();
+// Makes the folder (with its parents) when missing and the working directory; when it holds no
+// record file, copies the shipped TOP10.TBL into it, if one is found. False, with a one-line
+// message in *error, when the folder cannot be made or entered or the copy fails.
+bool enter_data_folder(const std::string& folder, std::string* error);
