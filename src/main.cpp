@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "autoplay/autoplay.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
@@ -17,6 +18,7 @@ constexpr int EXIT_BAD_OPTIONS = 2;
 static const char* USAGE =
     "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--data-dir DIR | --user-data]\n"
     "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
+    "       zelmaro --headless --autoplay --games N [--clock SECONDS] [--data-dir DIR]\n"
     "       zelmaro --help | --version\n"
     "Mow three fields of grass with as few steps as possible; the ten best totals are kept in\n"
     "the record table TOP10.TBL.\n"
@@ -54,6 +56,13 @@ static const char* USAGE =
     "The run also ends once the last command has been carried out. A bad script line is reported\n"
     "with its number and exit status 2.\n"
     "\n"
+    "Autoplay:\n"
+    "  --autoplay       the program plays by itself from the main menu on; any key hands the game\n"
+    "                   back to the player\n"
+    "  --games N        with --autoplay: a line for each game on standard output, and after N\n"
+    "                   games a summary and the end (headless, no script is needed); its results\n"
+    "                   enter TOP10.TBL like a player's\n"
+    "\n"
     "Other options:\n"
     "  --help           this text\n"
     "  --version        the version\n"
@@ -69,6 +78,8 @@ struct Options {
     bool version = false;
     std::string data_folder;   // --data-dir
     bool user_data = false;
+    bool autoplay = false;
+    int report_games = 0;      // --games
 };
 
 static bool parse_number(std::string_view text, double* value) {
@@ -82,7 +93,7 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         bool takes_value = option == "--script" || option == "--clock" || option == "--audio-log" ||
-                           option == "--scale" || option == "--data-dir";
+                           option == "--scale" || option == "--data-dir" || option == "--games";
         if (takes_value && i + 1 >= argc) {
             *error = std::string(option) + " needs a value";
             return false;
@@ -101,6 +112,14 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
             options->data_folder = value;
         } else if (option == "--user-data") {
             options->user_data = true;
+        } else if (option == "--autoplay") {
+            options->autoplay = true;
+        } else if (option == "--games") {
+            if (!parse_number(value, &number) || number != std::floor(number) || number < 1 || number > 1e6) {
+                *error = "--games needs a whole number from 1 to 1000000";
+                return false;
+            }
+            options->report_games = static_cast<int>(number);
         } else if (option == "--headless") {
             options->headless = true;
         } else if (option == "--script") {
@@ -140,8 +159,11 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         *error = "--scale, --fullscreen and --mute are for the window, not --headless";
     } else if (!options->headless && headless_option) {
         *error = "--script, --clock and --audio-log need --headless";
-    } else if (options->headless && options->headless_options.script_path.empty()) {
-        *error = "--headless needs --script FILE";
+    } else if (options->report_games > 0 && !options->autoplay) {
+        *error = "--games needs --autoplay";
+    } else if (options->headless && options->headless_options.script_path.empty() &&
+               options->report_games == 0) {
+        *error = "--headless needs --script FILE (or --autoplay --games N)";
     }
     return error->empty();
 }
@@ -191,6 +213,7 @@ int main(int argc, char** argv) {
         // menu no one would read standard error.
         if ((options.user_data || !options.data_folder.empty()) && !enter_chosen_folder(options, &error))
             fatal_message(error);
+        if (options.autoplay) start_autoplay(options.report_games);
         run_program();
     } catch (const ProgramEnd& end) {
         exit_status = end.exit_status;

@@ -1,7 +1,6 @@
-// The autoplay's driver: before every keyboard read it looks at what the program waits for (the
-// phase, a key wait, the mower's steps) and types what a player would: Enter in the main menu, a
-// key for every box, page and table, the name "Автомат", and in play the planner's arrows. It
-// also keeps the report mode's record of every game.
+// The autoplay's driver: before every keyboard read it looks at what the program waits for and
+// types what a player would (Enter in the menu, a key for every box and table, the name, the
+// planner's arrows in play); and the report mode's record of every game.
 #include "autoplay/autoplay.h"
 
 #include <cmath>

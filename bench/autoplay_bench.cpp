@@ -1,0 +1,89 @@
+// The autoplay's planning against the 18.2 Hz tick: one step's plan must take well under 1 %
+// of a tick. Measured over every step of a level-3 field that the planner mows itself, with its
+// stones, barrels and fuel, from the open grass to the last patches.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "autoplay/planner.h"
+#include "game/barrels.h"
+#include "game/game_state.h"
+#include "game/level_setup.h"
+#include "game/mowing.h"
+#include "services/input_clock.h"
+
+struct Situation {
+    FieldGrid field;
+    MowerView view;
+};
+
+// The field's rules in miniature: the stones as the level start places them, then steps that
+// charge the cell left, take its barrel, sometimes place a new one (and expire old ones) and
+// move as planned, until the field is done.
+static std::vector<Situation> mow_field_3() {
+    const double start_clock = 43210;
+    for (int x = 0; x <= 31; ++x)
+        for (int y = 0; y < GRID_ROWS; ++y) cell_code(x, y) = CELL_GRASS;
+    cell_code(FIXED_STONE_COLUMN, FIXED_STONE_ROW) = CELL_STONE;
+    game_state.cells_done = 0;
+    for (int i = 1; i <= 3 * STONES_PER_LEVEL; ++i) {
+        randomize(static_cast<float>(i) * static_cast<float>(start_clock));
+        const float c = 30.0f * static_cast<float>(rnd());
+        place_stone(i, c, 20.0f * static_cast<float>(rnd()));
+    }
+    MowerView view{16, 9, Facing::LEFT, 100, game_state.cells_done, 50, 3 / TICKS_PER_SECOND, start_clock};
+    std::vector<Situation> situations;
+    while (view.cells_done < CELLS_TO_MOW && situations.size() < STEP_LIMIT) {
+        situations.push_back({field_grid, view});
+        const Facing facing = plan_step(field_grid, view);
+        int& code = cell_code(view.column, view.row);
+        if (code == CELL_GRASS || code == CELL_BARREL_ON_GRASS) ++view.cells_done;
+        view.fuel = std::min<float>(view.fuel, FUEL_CAP);
+        view.fuel -= code == CELL_GRASS ? GRASS_COST_LITRES : code == CELL_MOWN ? MOWN_COST_LITRES : 0;
+        if (code > CELL_STONE) view.fuel += view.barrel_litres;
+        if (std::floor(BARREL_CHANCE * rnd()) == 5) {
+            const int x = BARREL_MIN_COLUMN + static_cast<int>(BARREL_COLUMNS * rnd());
+            const int y = BARREL_MIN_ROW + static_cast<int>(BARREL_ROWS * rnd());
+            if (cell_code(x, y) < CELL_STONE) {
+                cell_code(x, y) += CELL_BARREL_ON_GRASS;
+                field_grid.cells[x][y][LAYER_BARREL_TIME] = static_cast<int>(view.clock_seconds);
+            }
+            const int now = static_cast<int>(view.clock_seconds);
+            for (int bx = 1; bx <= 30; ++bx)
+                for (int by = 1; by <= 20; ++by)
+                    if (cell_code(bx, by) > CELL_STONE &&
+                        now - field_grid.cells[bx][by][LAYER_BARREL_TIME] > BARREL_MAX_AGE_SECONDS)
+                        cell_code(bx, by) -= CELL_BARREL_ON_GRASS;
+        }
+        code = CELL_MOWN;
+        view.facing = facing;
+        view.column += facing == Facing::LEFT ? -1 : facing == Facing::RIGHT ? 1 : 0;
+        view.row += facing == Facing::UP ? -1 : facing == Facing::DOWN ? 1 : 0;
+        view.clock_seconds += view.step_seconds;
+    }
+    return situations;
+}
+
+// tick_fraction: the share of one clock tick that one plan takes on average; worst_tick_fraction:
+// that of the slowest step of the field.
+static void BM_plan_step_field_3(benchmark::State& state) {
+    static const std::vector<Situation> situations = mow_field_3();
+    size_t next = 0;
+    double seconds = 0, worst_seconds = 0;
+    for (auto _ : state) {
+        const Situation& situation = situations[next];
+        next = (next + 1) % situations.size();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(plan_step(situation.field, situation.view));
+        const std::chrono::duration<double> plan = std::chrono::steady_clock::now() - start;
+        seconds += plan.count();
+        worst_seconds = std::max(worst_seconds, plan.count());
+    }
+    state.counters["tick_fraction"] = seconds * TICKS_PER_SECOND / static_cast<double>(state.iterations());
+    state.counters["worst_tick_fraction"] = worst_seconds * TICKS_PER_SECOND;
+    state.counters["field_steps"] = static_cast<double>(situations.size());
+}
+BENCHMARK(BM_plan_step_field_3);

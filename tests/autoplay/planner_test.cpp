@@ -1,0 +1,139 @@
+// The route planner on fields laid out by hand: its route covers every free cell without
+// entering a stone or the edge ring, it gives up a field it cannot complete, and it detours to a
+// barrel only when the fuel calls for one.
+#include "autoplay/planner.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "game/mowing.h"
+
+struct Stones {
+    const char* name;
+    std::vector<std::pair<int, int>> cells;   // besides the fixed stone at (11, 8)
+    int column, row;                          // the mower's first cell
+    Facing facing;
+};
+
+// A field of grass with these stones, and the mower's view of it at the start of an attempt.
+static MowerView lay_out(FieldGrid& field, const Stones& stones) {
+    field = FieldGrid{};
+    field.cells[11][8][LAYER_CODE] = CELL_STONE;
+    for (auto [column, row] : stones.cells) field.cells[column][row][LAYER_CODE] = CELL_STONE;
+    MowerView view;
+    view.column = stones.column;
+    view.row = stones.row;
+    view.facing = stones.facing;
+    view.fuel = FUEL_CAP;
+    view.cells_done = static_cast<int>(stones.cells.size());
+    view.barrel_litres = 100;
+    view.step_seconds = 5 / 18.2;
+    view.clock_seconds = 43200;
+    return view;
+}
+
+static bool on_field(int column, int row) { return column >= 1 && column <= 30 && row >= 1 && row <= 20; }
+
+static void PrintTo(const Stones& stones, std::ostream* out) { *out << stones.name; }
+
+class Route : public ::testing::TestWithParam<Stones> {};
+
+// Steps as the game takes them: the cell left is mown and counted, then the mower moves.
+TEST_P(Route, CoversEveryFreeCellAndEntersNoStoneNorRing) {
+    static FieldGrid field;
+    MowerView view = lay_out(field, GetParam());
+    const int free_cells = CELLS_TO_MOW - view.cells_done;
+    int steps = 0;
+    while (view.cells_done < CELLS_TO_MOW) {
+        ASSERT_LT(steps, STEP_LIMIT) << "the route does not end";
+        int& code = field.cells[view.column][view.row][LAYER_CODE];
+        const Facing facing = plan_step(field, view);
+        if (code == CELL_GRASS) ++view.cells_done;
+        code = CELL_MOWN;
+        if (view.cells_done == CELLS_TO_MOW) break;   // the completing step makes no move
+        view.facing = facing;
+        view.column += view.facing == Facing::LEFT ? -1 : view.facing == Facing::RIGHT ? 1 : 0;
+        view.row += view.facing == Facing::UP ? -1 : view.facing == Facing::DOWN ? 1 : 0;
+        view.clock_seconds += view.step_seconds;
+        ++steps;
+        ASSERT_TRUE(on_field(view.column, view.row)) << "onto the ring at step " << steps;
+        ASSERT_NE(field.cells[view.column][view.row][LAYER_CODE], CELL_STONE)
+            << "onto a stone at step " << steps;
+    }
+    for (int column = 1; column <= 30; ++column)
+        for (int row = 1; row <= 20; ++row)
+            EXPECT_NE(field.cells[column][row][LAYER_CODE], CELL_GRASS) << column << ", " << row;
+    // Every free cell but the last takes a step; the rest are steps over mown cells.
+    EXPECT_LE(steps, free_cells * 21 / 20) << steps << " steps for " << free_cells;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, Route,
+    ::testing::Values(
+        Stones{"OpenFieldFacingTheRing", {}, 1, 5, Facing::LEFT},
+        Stones{"AHandfulOfStones", {{3, 3}, {20, 4}, {8, 15}, {25, 17}, {14, 11}, {29, 2}}, 16, 9,
+               Facing::UP},
+        // Dead ends: a pocket in the corner, a corridor along the top edge, a cell boxed in on
+        // three sides next to the start.
+        Stones{"PocketsAndCorridors",
+               {{2, 1}, {2, 2}, {2, 3}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {15, 9}, {16, 8}, {16, 10},
+                {30, 19}},
+               16, 9, Facing::RIGHT},
+        Stones{"AWallAcrossWithOneGap",
+               {{20, 1}, {20, 2}, {20, 3}, {20, 4}, {20, 5}, {20, 6}, {20, 7}, {20, 8}, {20, 9}, {20, 11},
+                {20, 12}, {20, 13}, {20, 14}, {20, 15}, {20, 16}, {20, 17}, {20, 18}, {20, 19}, {20, 20}},
+               16, 9, Facing::DOWN}),
+    [](const auto& info) { return info.param.name; });
+
+// A cell boxed in by stones cannot be mown, so the field cannot be completed: the planner keeps
+// the facing, and the mower runs on to an early loss and a new field.
+TEST(Planner, GivesUpAFieldItCannotComplete) {
+    static FieldGrid field;
+    MowerView view = lay_out(field, {"Boxed", {{2, 1}, {1, 2}}, 16, 9, Facing::LEFT});
+    for (Facing facing : {Facing::LEFT, Facing::RIGHT, Facing::UP, Facing::DOWN}) {
+        view.facing = facing;
+        EXPECT_EQ(plan_step(field, view), facing);
+    }
+}
+
+// The mower stands in mown grass with a barrel on mown grass four cells to its right and the
+// only grass left far to its left, along column 1.
+class BarrelDetour : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = lay_out(field, {"", {}, 10, 10, Facing::UP});
+        for (int column = 2; column <= 30; ++column)
+            for (int row = 1; row <= 20; ++row) field.cells[column][row][LAYER_CODE] = CELL_MOWN;
+        field.cells[11][8][LAYER_CODE] = CELL_STONE;
+        field.cells[14][10][LAYER_CODE] = CELL_BARREL_ON_MOWN;
+        field.cells[14][10][LAYER_BARREL_TIME] = 43200;
+        view.cells_done = CELLS_TO_MOW - 20;   // column 1
+    }
+    static inline FieldGrid field;
+    MowerView view;
+};
+
+TEST_F(BarrelDetour, FetchesTheBarrelWhenTheFuelWouldNotLast) {
+    view.fuel = 30;
+    EXPECT_EQ(plan_step(field, view), Facing::RIGHT);
+}
+
+TEST_F(BarrelDetour, MowsOnWhenTheFuelLasts) {
+    view.fuel = 300;
+    EXPECT_EQ(plan_step(field, view), Facing::LEFT);
+}
+
+// Ten steps away the barrel is worth the trip while it is sure to stay that long, but not once
+// it is old enough to go at any step's placement.
+TEST_F(BarrelDetour, HeadsForAFreshBarrelButLetsAnOldOneGo) {
+    view.fuel = 60;
+    field.cells[14][10][LAYER_CODE] = CELL_MOWN;
+    field.cells[10][20][LAYER_CODE] = CELL_BARREL_ON_MOWN;
+    field.cells[10][20][LAYER_BARREL_TIME] = 43200;
+    EXPECT_EQ(plan_step(field, view), Facing::DOWN);
+    view.clock_seconds = 43204;
+    EXPECT_EQ(plan_step(field, view), Facing::LEFT);
+}
