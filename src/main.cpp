@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
     }
     if (!backend.open_display()) {
         backend.close();
-        std::fprintf(stderr, "Sorry, you must have SVGA graphics to play game ZELMARO\n");
+        // No window at all: standard error is the only place left for the display message.
+        std::fprintf(stderr, "%s\n", std::string(failure_message(Failure::DISPLAY)).c_str());
         return EXIT_FATAL;
     }
     int exit_status = EXIT_NORMAL;

@@ -37,7 +37,6 @@ struct GameState {
     int mower_x = 0;
     int mower_y = 0;
     double step_clock = 0;   // timer reading right after the mower was last drawn
-    // No draw-only flag: draw_mower always just draws, and the movement loop lives apart from it.
 };
 
 extern FieldGrid field_grid;

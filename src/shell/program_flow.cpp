@@ -52,9 +52,11 @@ Phase start_new_game() {
 
 Phase go_to_main_menu() { return run_main_menu(); }
 
-void fatal_error(Failure kind) {
-    fatal_message(kind == Failure::RECORD_FILE ? RECORD_FILE_MESSAGE : DISPLAY_MESSAGE);
+std::string_view failure_message(Failure kind) {
+    return kind == Failure::RECORD_FILE ? RECORD_FILE_MESSAGE : DISPLAY_MESSAGE;
 }
+
+void fatal_error(Failure kind) { fatal_message(failure_message(kind)); }
 
 void fatal_message(std::string_view message) {
     std::cerr << message << '\n';

@@ -35,6 +35,8 @@ struct ProgramEnd {
 [[noreturn]] void run_program();
 Phase start_new_game();
 Phase go_to_main_menu();
+// The exact words shown for a failure kind.
+std::string_view failure_message(Failure kind);
 // The message of the failure kind at the top left in white, then the end.
 [[noreturn]] void fatal_error(Failure kind);
 // A failure of neither kind (the record file cannot be written): same orderly end, own message.
