@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "services/cp866.h"
+#include "common/cp866.h"
 
 namespace {
 

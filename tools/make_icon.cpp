@@ -7,7 +7,7 @@
 
 #include "game/game_state.h"
 #include "game/mower.h"
-#include "platform/png_writer.h"
+#include "common/png_writer.h"
 #include "services/screen.h"
 
 constexpr int ICON_SIZE = 128;

@@ -13,7 +13,7 @@
 #include "game/level_end.h"
 #include "game/mower.h"
 #include "game/mowing.h"
-#include "services/cp866.h"
+#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "shell/program_flow.h"
 
@@ -135,7 +135,7 @@ static void steer() {
         MowerView view;
         view.column = pixel_to_column(s.mower_x);
         view.row = pixel_to_row(s.mower_y);
-        view.facing = current_facing;
+        view.facing = s.facing;
         view.fuel = s.fuel;
         view.cells_done = s.cells_done;
         view.barrel_litres = s.barrel_litres;
@@ -148,7 +148,7 @@ static void steer() {
         a.planned_x = s.mower_x;
         a.planned_y = s.mower_y;
     }
-    if (a.planned_facing != current_facing) type_key(arrow_for(a.planned_facing));
+    if (a.planned_facing != s.facing) type_key(arrow_for(a.planned_facing));
 }
 
 static void type_for_player() {

@@ -7,21 +7,21 @@
 #include "game/game_state.h"
 #include "game/level_setup.h"
 #include "game/mower.h"
-#include "game/picture.h"
+#include "services/picture.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 
 constexpr int BARREL_OFFSET = CELL_BARREL_ON_GRASS - CELL_GRASS;   // the code a barrel adds
 
 // Offsets from the top rim's centre: white outlines, light red top, red body.
-static const DrawStep BARREL[] = {
-    {DrawOp::CIRCLE, 0, 0, 9, 0, 15, 0, 0, 0, 0.25},
-    {DrawOp::PAINT, 0, 0, 0, 0, 12, 15},
-    {DrawOp::ARC, 0, 14, 9, 0, 15, 0, 3.14, 0, 0.25},
-    {DrawOp::DRAW_LINE, -8, 0, -8, 14, 15},
-    {DrawOp::DRAW_LINE, 8, 0, 8, 14, 15},
-    {DrawOp::PAINT, 0, 14, 0, 0, 4, 15},
-    {DrawOp::ARC, 0, 7, 9, 0, 15, 0, 3.14, 0, 0.25},
+static const PictureStep BARREL[] = {
+    Circle{0, 0, 9, 15, 0.25},
+    Paint{0, 0, 12, 15},
+    Arc{0, 14, 9, 15, 3.14, 0, 0.25},
+    Line{-8, 0, -8, 14, 15},
+    Line{8, 0, 8, 14, 15},
+    Paint{0, 14, 4, 15},
+    Arc{0, 7, 9, 15, 3.14, 0, 0.25},
 };
 
 void draw_barrel(double cx, double cy) { draw_picture(BARREL, cx, cy); }

@@ -37,6 +37,7 @@ struct GameState {
     int mower_x = 0;
     int mower_y = 0;
     double step_clock = 0;   // timer reading right after the mower was last drawn
+    Facing facing = Facing::LEFT;   // the way the mower drives, as last drawn
 };
 
 extern FieldGrid field_grid;

@@ -8,8 +8,8 @@
 #include "game/game_state.h"
 #include "game/level_setup.h"
 #include "game/mower.h"
-#include "game/picture.h"
-#include "services/cp866.h"
+#include "services/picture.h"
+#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 #include "services/sound.h"
@@ -21,15 +21,15 @@ static const std::string BREAKDOWN_MESSAGE = to_cp866(" Ваша косилка 
 static const char* const LOSS_TUNE = "MBO0L32EFGEFDC";
 
 // Absolute coordinates. The final fill is stopped by the black frames and the icon well.
-static const DrawStep EVENT_BOX[] = {
-    {DrawOp::FILL_BOX, 188, 208, 461, 282, 8},
-    {DrawOp::DRAW_BOX, 189, 209, 460, 281, 15},
-    {DrawOp::DRAW_BOX, 190, 210, 459, 280, 0},
-    {DrawOp::FILL_BOX, 199, 223, 241, 267, 0},
-    {DrawOp::DRAW_BOX, 200, 225, 240, 265, 15},
-    {DrawOp::DRAW_BOX, 255, 239, 448, 256, 15},
-    {DrawOp::DRAW_BOX, 254, 238, 449, 257, 0},
-    {DrawOp::PAINT, 191, 211, 0, 0, 7, 0},
+static const PictureStep EVENT_BOX[] = {
+    FilledBox{188, 208, 461, 282, 8},
+    Box{189, 209, 460, 281, 15},
+    Box{190, 210, 459, 280, 0},
+    FilledBox{199, 223, 241, 267, 0},
+    Box{200, 225, 240, 265, 15},
+    Box{255, 239, 448, 256, 15},
+    Box{254, 238, 449, 257, 0},
+    Paint{191, 211, 7, 0},
 };
 
 void show_event_box() { draw_picture(EVENT_BOX, 0, 0); }

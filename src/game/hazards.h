@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/program_flow.h"
+#include "services/phase.h"
 
 // Text row and column of the 24-character message line inside the event box.
 constexpr int EVENT_ROW = 16;

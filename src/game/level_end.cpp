@@ -6,8 +6,8 @@
 
 #include "game/game_state.h"
 #include "game/hazards.h"
-#include "game/picture.h"
-#include "services/cp866.h"
+#include "services/picture.h"
+#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 #include "services/sound.h"
@@ -19,16 +19,16 @@ static const std::string GAME_OVER_MESSAGE = to_cp866("  Кончились ко
 static const char* const PASSED_TUNE = "T160O1>L20CDEDCDL10ECC";
 
 // Drawn around the message line, which is printed between the two halves.
-static const DrawStep PASSED_BOX_GROUND[] = {
-    {DrawOp::FILL_BOX, 174, 179, 461, 282, 8},
-    {DrawOp::DRAW_BOX, 231, 223, 400, 240, 15},
-    {DrawOp::DRAW_BOX, 230, 222, 401, 241, 0},
+static const PictureStep PASSED_BOX_GROUND[] = {
+    FilledBox{174, 179, 461, 282, 8},
+    Box{231, 223, 400, 240, 15},
+    Box{230, 222, 401, 241, 0},
 };
 // The fill stops at the black frames and the black background of the printed characters.
-static const DrawStep PASSED_BOX_FRAME[] = {
-    {DrawOp::DRAW_BOX, 175, 180, 460, 281, 15},
-    {DrawOp::DRAW_BOX, 176, 181, 459, 280, 0},
-    {DrawOp::PAINT, 177, 182, 0, 0, 7, 0},
+static const PictureStep PASSED_BOX_FRAME[] = {
+    Box{175, 180, 460, 281, 15},
+    Box{176, 181, 459, 280, 0},
+    Paint{177, 182, 7, 0},
 };
 
 Phase field_passed() {

@@ -1,7 +1,7 @@
 // The two ways a game leaves the field in play: a passed field and the end of the mowers.
 #pragma once
 
-#include "shell/program_flow.h"
+#include "services/phase.h"
 
 constexpr int LAST_LEVEL = 3;
 

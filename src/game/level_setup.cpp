@@ -5,9 +5,10 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "game/picture.h"
+#include "services/picture.h"
 #include "game/status_panel.h"
 #include "services/input_clock.h"
+#include "services/program_end.h"
 #include "services/screen.h"
 #include "services/sound.h"
 
@@ -32,22 +33,22 @@ constexpr int STONE_OUTLINE_COLOUR = 15;
 static Image stone_image;
 
 // Offsets from the cell's top-left corner (x0, y0).
-static const DrawStep STRAWBERRY[] = {
-    {DrawOp::CIRCLE, 5, 10, 5, 0, 12},
-    {DrawOp::PAINT, 5, 10, 0, 0, 12, 12},
-    {DrawOp::PSET, 5, 10, 0, 0, 8},
-    {DrawOp::CIRCLE, 15, 10, 5, 0, 12},
-    {DrawOp::PAINT, 15, 10, 0, 0, 12, 12},
-    {DrawOp::PSET, 15, 10, 0, 0, 8},
-    {DrawOp::CIRCLE, 10, 17, 3, 0, 12},
-    {DrawOp::PAINT, 10, 17, 0, 0, 12, 12},
-    {DrawOp::PSET, 10, 17, 0, 0, 8},
-    {DrawOp::DRAW_LINE, 1, 12, 7, 18, 12},
-    {DrawOp::DRAW_LINE, 19, 12, 13, 18, 12},
+static const PictureStep STRAWBERRY[] = {
+    Circle{5, 10, 5, 12},
+    Paint{5, 10, 12, 12},
+    Pixel{5, 10, 8},
+    Circle{15, 10, 5, 12},
+    Paint{15, 10, 12, 12},
+    Pixel{15, 10, 8},
+    Circle{10, 17, 3, 12},
+    Paint{10, 17, 12, 12},
+    Pixel{10, 17, 8},
+    Line{1, 12, 7, 18, 12},
+    Line{19, 12, 13, 18, 12},
     // The leaves and the stalk; the angles are the plain numbers 3.14 and 1.57, not pi.
-    {DrawOp::ARC, 10, 4, 5, 0, 10, 0, 3.14, 0, 0.3},
-    {DrawOp::DRAW_LINE, 5, 4, 15, 4, 10},
-    {DrawOp::ARC, 15, 5, 5, 0, 10, 0, 3.14 / 2, 3.14},
+    Arc{10, 4, 5, 10, 3.14, 0, 0.3},
+    Line{5, 4, 15, 4, 10},
+    Arc{15, 5, 5, 10, 3.14 / 2, 3.14},
 };
 
 void draw_strawberry(double x0, double y0) { draw_picture(STRAWBERRY, x0, y0); }

@@ -1,7 +1,7 @@
 // The level start: a fresh attempt at the current field, and the stone and strawberry pictures.
 #pragma once
 
-#include "shell/program_flow.h"
+#include "services/phase.h"
 
 constexpr int FIXED_STONE_COLUMN = 11;
 constexpr int FIXED_STONE_ROW = 8;

@@ -7,68 +7,67 @@
 
 #include "game/hazards.h"
 #include "game/mowing.h"
-#include "game/picture.h"
-#include "platform/backend.h"
+#include "services/picture.h"
 #include "services/input_clock.h"
 
 // Offsets from the cell's top-left corner; every picture starts with a 21 × 21 box of
 // MOWN_COLOUR, so the cell under the mower always looks mown.
-static const DrawStep MOWER_LEFT[] = {
-    {DrawOp::FILL_BOX, 0, 0, 20, 20, MOWN_COLOUR},
-    {DrawOp::DRAW_LINE, 20, 0, 15, 0, INK},
-    {DrawOp::DRAW_LINE, 15, 0, 15, 9, INK},
-    {DrawOp::DRAW_LINE, 15, 0, 10, 9, INK},
-    {DrawOp::CIRCLE, 12, 15, 5, 0, INK},
-    {DrawOp::CIRCLE, 12, 15, 2, 0, INK},
-    {DrawOp::PAINT, 15, 15, 0, 0, 7, INK},
-    {DrawOp::CIRCLE, 3, 10, 3, 0, INK},
-    {DrawOp::PAINT, 4, 11, 0, 0, 12, INK},
-    {DrawOp::FILL_BOX, 0, 15, 5, 20, INK},
+static const PictureStep MOWER_LEFT[] = {
+    FilledBox{0, 0, 20, 20, MOWN_COLOUR},
+    Line{20, 0, 15, 0, INK},
+    Line{15, 0, 15, 9, INK},
+    Line{15, 0, 10, 9, INK},
+    Circle{12, 15, 5, INK},
+    Circle{12, 15, 2, INK},
+    Paint{15, 15, 7, INK},
+    Circle{3, 10, 3, INK},
+    Paint{4, 11, 12, INK},
+    FilledBox{0, 15, 5, 20, INK},
 };
 
 // LEFT mirrored about the cell's middle column.
-static const DrawStep MOWER_RIGHT[] = {
-    {DrawOp::FILL_BOX, 0, 0, 20, 20, MOWN_COLOUR},
-    {DrawOp::DRAW_LINE, 0, 0, 5, 0, INK},
-    {DrawOp::DRAW_LINE, 5, 0, 5, 9, INK},
-    {DrawOp::DRAW_LINE, 5, 0, 10, 9, INK},
-    {DrawOp::CIRCLE, 8, 15, 5, 0, INK},
-    {DrawOp::CIRCLE, 8, 15, 2, 0, INK},
-    {DrawOp::PAINT, 5, 15, 0, 0, 7, INK},
-    {DrawOp::CIRCLE, 17, 10, 3, 0, INK},
-    {DrawOp::PAINT, 16, 11, 0, 0, 12, INK},
-    {DrawOp::FILL_BOX, 15, 15, 20, 20, INK},
+static const PictureStep MOWER_RIGHT[] = {
+    FilledBox{0, 0, 20, 20, MOWN_COLOUR},
+    Line{0, 0, 5, 0, INK},
+    Line{5, 0, 5, 9, INK},
+    Line{5, 0, 10, 9, INK},
+    Circle{8, 15, 5, INK},
+    Circle{8, 15, 2, INK},
+    Paint{5, 15, 7, INK},
+    Circle{17, 10, 3, INK},
+    Paint{16, 11, 12, INK},
+    FilledBox{15, 15, 20, 20, INK},
 };
 
-static const DrawStep MOWER_UP[] = {
-    {DrawOp::FILL_BOX, 0, 0, 20, 20, MOWN_COLOUR},
-    {DrawOp::FILL_BOX, 0, 0, 20, 5, INK},
-    {DrawOp::FILL_BOX, 3, 2, 13, 8, 12},
-    {DrawOp::CIRCLE, 7, 5, 1, 0, 8},
-    {DrawOp::FILL_BOX, 3, 8, 6, 15, 7},
-    {DrawOp::FILL_BOX, 14, 8, 17, 15, 7},
-    {DrawOp::DRAW_LINE, 0, 20, 5, 15, INK},
-    {DrawOp::DRAW_LINE, 5, 15, 15, 15, INK},
-    {DrawOp::DRAW_LINE, 15, 15, 20, 20, INK},
-    {DrawOp::DRAW_LINE, 10, 15, 10, 10, INK},
+static const PictureStep MOWER_UP[] = {
+    FilledBox{0, 0, 20, 20, MOWN_COLOUR},
+    FilledBox{0, 0, 20, 5, INK},
+    FilledBox{3, 2, 13, 8, 12},
+    Circle{7, 5, 1, 8},
+    FilledBox{3, 8, 6, 15, 7},
+    FilledBox{14, 8, 17, 15, 7},
+    Line{0, 20, 5, 15, INK},
+    Line{5, 15, 15, 15, INK},
+    Line{15, 15, 20, 20, INK},
+    Line{10, 15, 10, 10, INK},
 };
 
 // The grey boxes lie where they lie in UP; the red box is drawn after them.
-static const DrawStep MOWER_DOWN[] = {
-    {DrawOp::FILL_BOX, 0, 0, 20, 20, MOWN_COLOUR},
-    {DrawOp::FILL_BOX, 0, 15, 20, 20, INK},
-    {DrawOp::FILL_BOX, 3, 8, 6, 15, 7},
-    {DrawOp::FILL_BOX, 14, 8, 17, 15, 7},
-    {DrawOp::FILL_BOX, 7, 12, 17, 18, 12},
-    {DrawOp::CIRCLE, 13, 15, 1, 0, 8},
-    {DrawOp::DRAW_LINE, 0, 0, 5, 5, INK},
-    {DrawOp::DRAW_LINE, 5, 5, 15, 5, INK},
-    {DrawOp::DRAW_LINE, 15, 5, 20, 0, INK},
-    {DrawOp::DRAW_LINE, 10, 5, 10, 10, INK},
+static const PictureStep MOWER_DOWN[] = {
+    FilledBox{0, 0, 20, 20, MOWN_COLOUR},
+    FilledBox{0, 15, 20, 20, INK},
+    FilledBox{3, 8, 6, 15, 7},
+    FilledBox{14, 8, 17, 15, 7},
+    FilledBox{7, 12, 17, 18, 12},
+    Circle{13, 15, 1, 8},
+    Line{0, 0, 5, 5, INK},
+    Line{5, 5, 15, 5, INK},
+    Line{15, 5, 20, 0, INK},
+    Line{10, 5, 10, 10, INK},
 };
 
 struct FacingInfo {
-    std::span<const DrawStep> picture;
+    std::span<const PictureStep> picture;
     int step_x, step_y;   // the move of one step, in pixels
 };
 
@@ -80,12 +79,10 @@ static const FacingInfo FACINGS[] = {
     {MOWER_DOWN, 0, CELL_SIZE},
 };
 
-Facing current_facing = Facing::LEFT;
-
 static const FacingInfo& info(Facing facing) { return FACINGS[static_cast<int>(facing)]; }
 
 void draw_mower(Facing facing) {
-    draw_picture(info(facing).picture, game_state.mower_x, game_state.mower_y);
+    draw_picture(info(facing).picture, game_state.mower_x, game_state.mower_y, game_state.ink);
 }
 
 // The facing an arrow key asks for; empty for every other key.
@@ -122,23 +119,24 @@ static void pause_play() {
 }
 
 Phase drive_mower(Facing facing) {
+    Facing& driving = game_state.facing;
+    driving = facing;
     for (;;) {
-        draw_mower(facing);
-        current_facing = facing;
+        draw_mower(driving);
         game_state.step_clock = timer();
         for (;;) {
             const std::string key = inkey();
             const std::optional<Facing> turn = facing_for_key(key);
-            if (turn && *turn != facing) {
-                facing = *turn;   // a turn makes no step and restarts the wait
+            if (turn && *turn != driving) {
+                driving = *turn;   // a turn makes no step and restarts the wait
                 break;
             }
             if (key == KEY_ESCAPE) return Phase::MAIN_MENU;
             // Losing the keyboard focus pauses play like the Pause key: a key, once the window
             // has the focus again, resumes it.
-            if (key == KEY_PAUSE || !backend.has_focus()) pause_play();
+            if (key == KEY_PAUSE || !display_has_focus()) pause_play();
             if (seconds_since(game_state.step_clock) < game_state.move_delay) continue;
-            if (std::optional<Phase> next = take_step(facing)) return *next;
+            if (std::optional<Phase> next = take_step(driving)) return *next;
             break;
         }
     }

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "game/game_state.h"
-#include "shell/program_flow.h"
+#include "services/phase.h"
 
 constexpr int START_X = 320;
 constexpr int START_Y = 220;
@@ -12,10 +12,6 @@ constexpr int MOWN_COLOUR = 8;
 // Where the message boxes draw the mower as their icon.
 constexpr int ICON_X = 210;
 constexpr int ICON_Y = 235;
-
-// The facing the movement loop drives in, from its last drawing of the mower; the autoplay
-// watches it.
-extern Facing current_facing;
 
 // Puts the mower on its start cell with a random facing and drives it until an event, Escape
 // or a passed field decides the next phase.

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "shell/program_flow.h"
+#include "services/phase.h"
 
 constexpr int STEP_LIMIT = 1500;
 constexpr float FUEL_CAP = 850;

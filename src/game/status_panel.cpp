@@ -3,7 +3,7 @@
 #include "game/status_panel.h"
 
 #include "game/game_state.h"
-#include "services/cp866.h"
+#include "common/cp866.h"
 #include "services/screen.h"
 
 static const std::string HEADING_LABEL = to_cp866(" ОСТАЛОСЬ: ");

@@ -1,21 +1,64 @@
-// The only door between the presentation services and the machine.
-// Each backend (SDL window, headless test run) fills one Backend record; main installs it once.
+// The only door between the presentation services and the machine: what both sides share (the
+// frame handed over to be shown, the keys in inkey form, the palette) and the one record of
+// operations that each backend (SDL window, headless test run) fills and main installs once.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "common/palette.h"
+
+// Keys in inkey form: one code page 866 byte, or 0 and a scan code for an extended key.
+inline const std::string KEY_UP("\0H", 2);
+inline const std::string KEY_DOWN("\0P", 2);
+inline const std::string KEY_LEFT("\0K", 2);
+inline const std::string KEY_RIGHT("\0M", 2);
+inline const std::string KEY_PAUSE("\0E", 2);
+inline const std::string KEY_ENTER("\r");
+inline const std::string KEY_ESCAPE("\x1b");
+inline const std::string KEY_BACKSPACE("\b");
+inline const std::string KEY_TAB("\t");
+// f1..f10 are 0 and 59..68, f11 and f12 0 and 133, 134.
+inline std::string function_key(int number) {
+    return std::string(1, '\0') + static_cast<char>(number <= 10 ? 58 + number : 122 + number);
+}
+
+// The largest frame: the 640 × 480 screen.
+constexpr int FRAME_MAX_WIDTH = 640;
+constexpr int FRAME_MAX_HEIGHT = 480;
+constexpr int TEXT_SCREEN_ROWS = 25;
+constexpr int TEXT_SCREEN_COLUMNS = 80;
+
+// The picture as the services hand it over; the pointers stay valid for the whole run.
+struct Frame {
+    int width = 0;                    // 0 before the first mode is set
+    int height = 0;
+    const uint8_t* pixels = nullptr;  // width × height palette indices, row by row
+    // On the text screen its characters too (code page 866), so it can be read back as text;
+    // nullptr on a graphics screen.
+    const uint8_t (*text_chars)[TEXT_SCREEN_COLUMNS] = nullptr;
+    int mode = -1;                    // the display mode it was drawn in
+};
+
+// What the machine says at every wait.
+struct MachineState {
+    bool quit = false;       // the window was closed, or the headless run is over
+    int exit_status = 0;     // the status the program ends with after a quit
+    bool focus = true;       // the window holds the keyboard focus
+};
+
 struct Backend {
     bool (*open_display)();                                   // false: no display can be shown
-    void (*present)(const uint8_t* pixels, int width, int height);   // palette indices, row by row
+    void (*present)(const Frame& frame);   // the picture changed; shown at the backend's pace
     void (*queue_tone)(double frequency_hz, double seconds);   // 0 Hz: a rest; played in order
     bool (*poll_key)(std::string* key);                       // next typed key in inkey form; never waits
     double (*clock_seconds)();     // monotonic, counted from the midnight before the run began
-    void (*idle)();                // a poll found nothing: yield, or advance virtual time
+    // A poll found nothing: yield until an event or the clock reading next_tick_seconds, when
+    // what the game reads can change next (headless: advance the virtual clock by a poll's cost).
+    void (*idle)(double next_tick_seconds);
     void (*wait_until)(double clock_seconds);   // lets time pass towards clock_seconds; may
                                                 // return sooner (after a short sleep, or an event)
-    bool (*quit_requested)();      // the window was closed (or the script said quit)
-    bool (*has_focus)();           // the window holds the keyboard focus
+    MachineState (*machine_state)();
     void (*close)();
 };
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "game/picture.h"
+#include "services/picture.h"
 #include "records/record_file.h"
-#include "services/cp866.h"
+#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 
@@ -16,22 +16,22 @@ struct TableText {
 };
 
 // The window and its title plate.
-static const DrawStep WINDOW[] = {
-    {DrawOp::FILL_BOX, 163, 50, 500, 333, 8},
-    {DrawOp::DRAW_BOX, 164, 51, 499, 332, 15},
-    {DrawOp::DRAW_BOX, 165, 52, 498, 331, 0},
-    {DrawOp::FILL_BOX, 206, 62, 449, 97, 0},
-    {DrawOp::DRAW_BOX, 207, 63, 448, 96, 15},
+static const PictureStep WINDOW[] = {
+    FilledBox{163, 50, 500, 333, 8},
+    Box{164, 51, 499, 332, 15},
+    Box{165, 52, 498, 331, 0},
+    FilledBox{206, 62, 449, 97, 0},
+    Box{207, 63, 448, 96, 15},
 };
 static const TableText TITLE[] = {
     {5, 27, to_cp866(" Таблица 10-и лучших играков, ")},
     {6, 27, to_cp866(" скосивших все 3 поля травы . ")},
 };
 // Each head: a white frame with a black frame one pixel outside it.
-static const DrawStep HEAD_FRAMES[] = {
-    {DrawOp::DRAW_BOX, 175, 127, 232, 144, 15}, {DrawOp::DRAW_BOX, 174, 126, 233, 145, 0},
-    {DrawOp::DRAW_BOX, 239, 127, 320, 144, 15}, {DrawOp::DRAW_BOX, 238, 126, 321, 145, 0},
-    {DrawOp::DRAW_BOX, 327, 127, 488, 144, 15}, {DrawOp::DRAW_BOX, 326, 126, 489, 145, 0},
+static const PictureStep HEAD_FRAMES[] = {
+    Box{175, 127, 232, 144, 15}, Box{174, 126, 233, 145, 0},
+    Box{239, 127, 320, 144, 15}, Box{238, 126, 321, 145, 0},
+    Box{327, 127, 488, 144, 15}, Box{326, 126, 489, 145, 0},
 };
 static const TableText HEADS[] = {
     {9, 23, to_cp866(" Место ")},
@@ -39,11 +39,11 @@ static const TableText HEADS[] = {
     {9, 42, to_cp866(" Общее кол-во шагов ")},
 };
 // The place column is left unfilled; the grey fill of the window reaches into it.
-static const DrawStep COLUMN_BODIES[] = {
-    {DrawOp::DRAW_BOX, 175, 159, 232, 320, 15}, {DrawOp::DRAW_BOX, 174, 158, 233, 321, 0},
-    {DrawOp::FILL_BOX, 238, 158, 321, 321, 0},  {DrawOp::DRAW_BOX, 239, 159, 320, 320, 15},
-    {DrawOp::FILL_BOX, 326, 158, 489, 321, 0},  {DrawOp::DRAW_BOX, 327, 159, 488, 320, 15},
-    {DrawOp::PAINT, 166, 53, 0, 0, 7, 0},
+static const PictureStep COLUMN_BODIES[] = {
+    Box{175, 159, 232, 320, 15}, Box{174, 158, 233, 321, 0},
+    FilledBox{238, 158, 321, 321, 0},  Box{239, 159, 320, 320, 15},
+    FilledBox{326, 158, 489, 321, 0},  Box{327, 159, 488, 320, 15},
+    Paint{166, 53, 7, 0},
 };
 constexpr int FIRST_LIST_ROW = 11;
 constexpr int PLACE_COLUMN = 23;

@@ -1,7 +1,7 @@
 // The table screen: the ten best results in a window over the game screen.
 #pragma once
 
-#include "shell/program_flow.h"
+#include "services/phase.h"
 
 constexpr int TABLE_COLOUR = 11;
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "services/screen.h"
-#include "shell/program_flow.h"
+#include "services/program_end.h"
 
 RecordTable record_table;
 

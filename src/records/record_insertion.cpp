@@ -2,9 +2,8 @@
 // save of the new table and its reload. Names take only the characters the file carries back.
 #include "records/record_insertion.h"
 
-#include "game/game_state.h"
-#include "game/picture.h"
-#include "services/cp866.h"
+#include "services/picture.h"
+#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 
@@ -13,17 +12,17 @@ static const std::string PROMPT = to_cp866(" Введите Ваше имя ");
 static const std::string PROMPT_LIMIT = to_cp866(" (не более 8-и символов) ");
 
 // Drawn over the end of the last field: the window, the frames around the two prompt rows.
-static const DrawStep WINDOW[] = {
-    {DrawOp::FILL_BOX, 188, 195, 461, 282, 8},
-    {DrawOp::DRAW_BOX, 189, 196, 460, 281, 15},
-    {DrawOp::DRAW_BOX, 190, 197, 459, 280, 0},
-    {DrawOp::DRAW_BOX, 231, 207, 432, 240, 15},
-    {DrawOp::DRAW_BOX, 230, 206, 433, 241, 0},
+static const PictureStep WINDOW[] = {
+    FilledBox{188, 195, 461, 282, 8},
+    Box{189, 196, 460, 281, 15},
+    Box{190, 197, 459, 280, 0},
+    Box{231, 207, 432, 240, 15},
+    Box{230, 206, 433, 241, 0},
 };
 // The frames of the name field; the grey fill after them stops at every black frame.
-static const DrawStep NAME_FIELD[] = {
-    {DrawOp::DRAW_BOX, 279, 255, 360, 272, 15},
-    {DrawOp::DRAW_BOX, 278, 254, 361, 273, 0},
+static const PictureStep NAME_FIELD[] = {
+    Box{279, 255, 360, 272, 15},
+    Box{278, 254, 361, 273, 0},
 };
 
 int find_new_place(const RecordTable& table, double total_steps) {
@@ -85,8 +84,7 @@ std::string enter_name() {
     return player_name.empty() ? NO_NAME : player_name;
 }
 
-Phase record_result() {
-    const double total_steps = game_state.total_steps;
+Phase record_result(int total_steps) {
     const int new_place = find_new_place(record_table, total_steps);
     if (new_place == 0) return Phase::MAIN_MENU;
     const std::string player_name = enter_name();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "records/record_file.h"
-#include "shell/program_flow.h"
+#include "services/phase.h"
 
 constexpr int NAME_LENGTH = 8;
 constexpr int NAME_ROW = 17;
@@ -19,6 +19,6 @@ RecordTable insert_result(const RecordTable& table, int new_place, const std::st
                           double total_steps);
 // Draws the name window over the screen and returns the typed name, "No Name" for none.
 std::string enter_name();
-// Enters game_state.total_steps into the file when it qualifies: RECORD_TABLE after the name,
+// Enters a finished game's total into the file when it qualifies: RECORD_TABLE after the name,
 // the save and the reload, MAIN_MENU at once when it does not qualify.
-Phase record_result();
+Phase record_result(int total_steps);

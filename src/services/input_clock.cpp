@@ -8,7 +8,8 @@
 #include <deque>
 
 #include "platform/backend.h"
-#include "shell/program_flow.h"
+#include "services/program_end.h"
+#include "services/screen.h"
 
 constexpr double TICKS_PER_DAY = SECONDS_PER_DAY * TICKS_PER_SECOND;
 // Sums of note lengths carry rounding noise far below this; a wait that short is no wait.
@@ -29,13 +30,25 @@ struct Keyboard {
 
 static Keyboard keyboard;
 
-// A closed window ends the program wherever the game waits.
-static void end_if_quit() {
-    if (backend.quit_requested()) end_program(EXIT_NORMAL);
+// Every wait first hands a changed picture over to be shown.
+static void show_changed_screen() {
+    if (!screen.changed) return;
+    screen.changed = false;
+    backend.present(screen_frame());
 }
 
+// A closed window ends the program wherever the game waits.
+static void end_if_quit() {
+    MachineState state = backend.machine_state();
+    if (state.quit) end_program(state.exit_status);
+}
+
+// Whole ticks since the midnight before the run; keeps counting past the next midnight.
+static double tick_count() { return std::floor(backend.clock_seconds() * TICKS_PER_SECOND); }
+
 std::string inkey() {
-    backend.idle();
+    show_changed_screen();
+    backend.idle((tick_count() + 1) / TICKS_PER_SECOND);
     end_if_quit();
     std::string key;
     if (backend.poll_key(&key)) {
@@ -70,8 +83,7 @@ Typist current_typist() { return keyboard.typist; }
 
 void type_key(const std::string& key) { keyboard.typed.push_back(key); }
 
-// Whole ticks since the midnight before the run; keeps counting past the next midnight.
-static double tick_count() { return std::floor(backend.clock_seconds() * TICKS_PER_SECOND); }
+bool display_has_focus() { return backend.machine_state().focus; }
 
 double timer() { return std::fmod(tick_count(), TICKS_PER_DAY) / TICKS_PER_SECOND; }
 
@@ -85,6 +97,7 @@ void delay(double seconds) {
     for (;;) {
         end_if_quit();
         if (tick_count() >= target_ticks) return;
+        show_changed_screen();
         backend.wait_until(target_ticks / TICKS_PER_SECOND);
     }
 }
@@ -93,6 +106,7 @@ void wait_until_clock(double clock_seconds) {
     for (;;) {
         end_if_quit();
         if (backend.clock_seconds() >= clock_seconds - CLOCK_SLACK_SECONDS) return;
+        show_changed_screen();
         backend.wait_until(clock_seconds);
     }
 }

@@ -4,18 +4,10 @@
 
 #include <string>
 
+#include "platform/backend.h"   // the keys in inkey form
+
 constexpr double TICKS_PER_SECOND = 18.2;
 constexpr double SECONDS_PER_DAY = 86400.0;
-
-// inkey results the game tests.
-inline const std::string KEY_UP("\0H", 2);
-inline const std::string KEY_DOWN("\0P", 2);
-inline const std::string KEY_LEFT("\0K", 2);
-inline const std::string KEY_RIGHT("\0M", 2);
-inline const std::string KEY_PAUSE("\0E", 2);
-inline const std::string KEY_ENTER("\r");
-inline const std::string KEY_ESCAPE("\x1b");
-inline const std::string KEY_BACKSPACE("\b");
 
 // The oldest waiting key: "" when none, one byte, or 0 and a scan code. Never waits.
 // A closed window ends the program from here.
@@ -33,6 +25,8 @@ void set_typist(Typist typist);   // nullptr: none
 Typist current_typist();
 // Puts a key (in inkey form) into the keyboard buffer behind the keys already typed.
 void type_key(const std::string& key);
+// False while the window lacks the keyboard focus.
+bool display_has_focus();
 // Seconds since midnight, in whole ticks.
 double timer();
 // Seconds from `earlier` (a timer reading) to now, taken modulo a day so waits survive midnight.

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
-constexpr int SCREEN_MAX_WIDTH = 640;
-constexpr int SCREEN_MAX_HEIGHT = 480;
+#include "platform/backend.h"
+
+constexpr int SCREEN_MAX_WIDTH = FRAME_MAX_WIDTH;
+constexpr int SCREEN_MAX_HEIGHT = FRAME_MAX_HEIGHT;
 
 // What the display shows now. Mode 0 keeps its 25 × 80 cells as well, rendered into pixels
 // through the 8×16 font (640 × 400), so it can be read back as text.
@@ -17,12 +19,18 @@ struct Screen {
     int width = 0;
     int height = 0;
     uint8_t pixels[SCREEN_MAX_WIDTH * SCREEN_MAX_HEIGHT] = {};
-    uint8_t text_chars[25][80] = {};      // mode 0, and -1 before the first switch: CP866
-    uint8_t text_colours[25][80] = {};    // text screens only
-    bool changed = false;   // set by every drawing operation; cleared by whoever presents
+    uint8_t text_chars[TEXT_SCREEN_ROWS][TEXT_SCREEN_COLUMNS] = {};     // mode 0, and -1 before the first switch: CP866
+    uint8_t text_colours[TEXT_SCREEN_ROWS][TEXT_SCREEN_COLUMNS] = {};   // text screens only
+    bool changed = false;   // set by every drawing operation; cleared when the frame is handed over
 };
 
 extern Screen screen;
+
+// The screen as the backend is given it.
+inline Frame screen_frame() {
+    return Frame{screen.width, screen.height, screen.pixels, screen.mode <= 0 ? screen.text_chars : nullptr,
+                 screen.mode};
+}
 
 struct Image {
     int width = 0;

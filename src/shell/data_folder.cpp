@@ -5,14 +5,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "records/record_file.h"
 
 namespace fs = std::filesystem;
 
-// Where the shipped table is looked for, in order: where `cmake --install` puts it, then the
-// source tree, for a build that was never installed.
-static const char* const SHIPPED_RECORD_FILES[] = {ZELMARO_INSTALLED_RECORDS, ZELMARO_SOURCE_RECORDS};
+// Where the shipped table is looked for, from the folder of the running program: where
+// `cmake --install` puts it beside bin/, then where the build lays it into its own tree.
+static std::vector<fs::path> shipped_record_files() {
+    std::error_code failure;
+    const fs::path program_folder = fs::read_symlink("/proc/self/exe", failure).parent_path();
+    if (failure) return {};
+    return {program_folder / "../share/zelmaro" / RECORD_FILE_NAME, program_folder / "share/zelmaro" / RECORD_FILE_NAME};
+}
 
 std::string user_data_folder() {
     const char* data_home = std::getenv("XDG_DATA_HOME");
@@ -26,7 +32,7 @@ std::string user_data_folder() {
 // copy leaves no short table that start-up would refuse. Nothing shipped is no failure here:
 // start-up then reports the missing table as ever.
 static bool copy_shipped_records(std::error_code* failure) {
-    for (const char* shipped : SHIPPED_RECORD_FILES) {
+    for (const fs::path& shipped : shipped_record_files()) {
         std::error_code ignored;
         if (!fs::is_regular_file(shipped, ignored)) continue;
         const std::string temporary = std::string(RECORD_FILE_NAME) + ".new";

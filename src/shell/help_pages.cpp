@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "services/cp866.h"
+#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 

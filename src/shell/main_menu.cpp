@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "services/cp866.h"
+#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 
-struct Frame {
+struct Rectangle {
     int x1, y1, x2, y2;
 };
 
 struct MenuItem {
     std::string text;
     int row;
-    Frame white_frame, dark_grey_frame, mark_frame;
+    Rectangle white_frame, dark_grey_frame, mark_frame;
 };
 
 static const MenuItem ITEMS[MENU_ITEMS] = {
@@ -25,7 +25,7 @@ static const MenuItem ITEMS[MENU_ITEMS] = {
 };
 constexpr int ITEM_COLUMN = 34;
 
-static void draw_frame(const Frame& f, int colour) { draw_box(f.x1, f.y1, f.x2, f.y2, colour); }
+static void draw_frame(const Rectangle& f, int colour) { draw_box(f.x1, f.y1, f.x2, f.y2, colour); }
 
 // The selected item's mark first, then the other two in item order in the panel's grey, which
 // wipes an earlier mark.

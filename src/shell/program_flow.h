@@ -1,46 +1,13 @@
-// Program flow: the phases of a run as states of one loop, the hand-back points, the fatal
-// failures and the end of the program.
+// Program flow: the phases of a run as states of one loop and the hand-back points.
 #pragma once
 
-#include <string_view>
-
-// Every phase is an operation that returns the phase that follows it.
-enum class Phase {
-    TITLE_SCREEN,
-    MAIN_MENU,
-    HELP_PAGES,
-    NEW_GAME,
-    LEVEL_START,
-    PLAY,
-    GAME_OVER,
-    RECORD_ENTRY,
-    RECORD_TABLE,
-    END,
-};
+#include "services/phase.h"
+#include "services/program_end.h"
 
 // The phase the loop of run_program is in; the autoplay watches it.
 extern Phase current_phase;
-
-enum class Failure { RECORD_FILE, DISPLAY };
-
-constexpr int EXIT_NORMAL = 0;
-constexpr int EXIT_FATAL = 1;
-
-// Thrown by end_program and caught by main, so every phase unwinds in order.
-struct ProgramEnd {
-    int exit_status;
-};
 
 // Start-up, then the phases until the end. Ends by end_program.
 [[noreturn]] void run_program();
 Phase start_new_game();
 Phase go_to_main_menu();
-// The exact words shown for a failure kind.
-std::string_view failure_message(Failure kind);
-// The message of the failure kind at the top left in white, then the end.
-[[noreturn]] void fatal_error(Failure kind);
-// A failure of neither kind (the record file cannot be written): same orderly end, own message.
-[[noreturn]] void fatal_message(std::string_view message);
-[[noreturn]] void end_program(int exit_status = EXIT_NORMAL);
-// Sets mode 12, 7 or 0, or ends with the display failure.
-void require_screen_mode(int mode);

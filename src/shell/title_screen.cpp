@@ -6,9 +6,10 @@
 #include <variant>
 #include <vector>
 
+#include "common/cp866.h"
 #include "game/level_setup.h"
-#include "services/cp866.h"
 #include "services/input_clock.h"
+#include "services/picture.h"
 #include "services/screen.h"
 
 constexpr int CARD_MODE = 7;
@@ -42,25 +43,16 @@ constexpr double QUARTER_TURN = HALF_TURN / 2;           // 1.57
 constexpr double THREE_QUARTERS = HALF_TURN * 3 / 2;     // 4.71
 constexpr double EIGHTH_TURN = HALF_TURN / 4;            // 0.785
 
-// Drawing steps of the title picture and of its letters.
-struct Circle { double x, y, radius; int colour; double aspect = 1; };
-struct Arc { double x, y, radius; int colour; double start, end, aspect = 1; };
-struct Line { double x1, y1, x2, y2; int colour; };
-struct Box { double x1, y1, x2, y2; int colour; };
-struct FilledBox { double x1, y1, x2, y2; int colour; };
-struct Paint { double x, y; int paint_colour, border_colour; };
-struct Macro { const char* commands; };
-struct Text { int row, column; const char* utf8; };
+// The title picture's own steps beside the drawing calls: the word and the strawberries.
 struct TitleWord {};
 struct Strawberry { double x0, y0; };
-using TitleStep =
-    std::variant<Circle, Arc, Line, Box, FilledBox, Paint, Macro, Text, TitleWord, Strawberry>;
+using TitleStep = std::variant<PictureStep, TitleWord, Strawberry>;
 
 // The word ZELMARO: white outline capitals on pixel rows 20 to 80, drawn with double strokes.
 // Stems and bars are 10-pixel boxes with a centre line; slanted and curved strokes are pairs of
 // lines and nested arcs about 10 pixels apart. x is counted from the letter's left edge.
 struct Stem { double x1, y1, x2, y2; };   // a box, its centre line along the longer side
-using LetterStroke = std::variant<Stem, Line, Arc, Circle>;
+using LetterStroke = std::variant<PictureStep, Stem>;
 struct Letter {
     double width;
     std::vector<LetterStroke> strokes;
@@ -206,42 +198,22 @@ static void draw_stem(const Stem& s, double x0) {
 
 static void draw_title_word();
 
-// One visitor over the step kinds; x0 shifts a letter's strokes to its place in the word.
-// Macros and texts carry their own absolute positions.
-template <class... Draw>
-struct Overloaded : Draw... {
-    using Draw::operator()...;
-};
-template <class... Draw>
-Overloaded(Draw...) -> Overloaded<Draw...>;   // clang 14 deduces no aggregate's arguments
+// x0 shifts a letter's strokes to its place in the word.
+static void draw_stroke(const LetterStroke& stroke, double x0) {
+    if (const Stem* stem = std::get_if<Stem>(&stroke)) draw_stem(*stem, x0);
+    else draw_step(std::get<PictureStep>(stroke), x0, 0);
+}
 
-static void draw_step(const auto& step, double x0) {
-    std::visit(Overloaded{
-                   [&](const Circle& c) { draw_circle(x0 + c.x, c.y, c.radius, c.colour, c.aspect); },
-                   [&](const Arc& a) {
-                       draw_circle(x0 + a.x, a.y, a.radius, a.colour, a.start, a.end, a.aspect);
-                   },
-                   [&](const Line& l) { draw_line(x0 + l.x1, l.y1, x0 + l.x2, l.y2, l.colour); },
-                   [&](const Stem& s) { draw_stem(s, x0); },
-                   [&](const Box& b) { draw_box(x0 + b.x1, b.y1, x0 + b.x2, b.y2, b.colour); },
-                   [&](const FilledBox& f) { fill_box(x0 + f.x1, f.y1, x0 + f.x2, f.y2, f.colour); },
-                   [&](const Paint& p) { paint(x0 + p.x, p.y, p.paint_colour, p.border_colour); },
-                   [](const Macro& m) { draw_macro(m.commands); },
-                   [](const Text& t) {
-                       locate(t.row, t.column);
-                       print_text(to_cp866(t.utf8));
-                       new_line();
-                   },
-                   [](const TitleWord&) { draw_title_word(); },
-                   [&](const Strawberry& s) { draw_strawberry(x0 + s.x0, s.y0); },
-               },
-               step);
+static void draw_title_step(const TitleStep& step) {
+    if (const PictureStep* drawing = std::get_if<PictureStep>(&step)) draw_step(*drawing, 0, 0);
+    else if (const Strawberry* strawberry = std::get_if<Strawberry>(&step)) draw_strawberry(strawberry->x0, strawberry->y0);
+    else draw_title_word();
 }
 
 static void draw_title_word() {
     double x0 = WORD_LEFT;
     for (const Letter& letter : WORD_LETTERS) {
-        for (const LetterStroke& stroke : letter.strokes) draw_step(stroke, x0);
+        for (const LetterStroke& stroke : letter.strokes) draw_stroke(stroke, x0);
         x0 += letter.width + LETTER_GAP;
     }
 }
@@ -289,7 +261,7 @@ Phase show_title_screen() {
     if (stretch_caption() || hold_card(PRESENTATION_SECONDS)) return Phase::MAIN_MENU;
 
     require_screen_mode(PICTURE_MODE);
-    for (const TitleStep& step : TITLE_PICTURE) draw_step(step, 0);
+    for (const TitleStep& step : TITLE_PICTURE) draw_title_step(step);
     wait_for_key();
     return Phase::MAIN_MENU;
 }

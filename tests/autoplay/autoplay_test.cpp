@@ -9,7 +9,7 @@
 #include "game/mower.h"
 #include "game/mowing.h"
 #include "records/record_insertion.h"
-#include "services/cp866.h"
+#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 #include "shell/program_flow.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "game/level_setup.h"
-#include "services/cp866.h"
+#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 #include "services/sound.h"

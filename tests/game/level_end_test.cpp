@@ -6,7 +6,7 @@
 #include "game/level_end.h"
 #include "game/mower.h"
 #include "game_test_support.h"
-#include "services/cp866.h"
+#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 #include "test_support.h"

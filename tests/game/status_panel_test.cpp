@@ -7,7 +7,7 @@
 #include "game/level_setup.h"
 #include "game/status_panel.h"
 #include "game_test_support.h"
-#include "services/cp866.h"
+#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 #include "test_support.h"

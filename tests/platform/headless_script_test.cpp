@@ -41,12 +41,14 @@ static void tiny_program() {
     screen.mode = 12;
     screen.width = 640;
     screen.height = 480;
+    screen.changed = true;
     for (;;) {
         std::string key = inkey();
         if (key.empty()) continue;
         arrivals.push_back({key, run_seconds()});
         int band = static_cast<int>(arrivals.size());
         std::fill(screen.pixels + (band - 1) * 20 * 640, screen.pixels + band * 20 * 640, band % 16);
+        screen.changed = true;
         sound(200 + 10 * band, 0.5);
     }
 }
@@ -162,7 +164,7 @@ TEST_F(HarnessTest, PaletteIsTheAdaptersDefault) {
     screen.width = 320;
     screen.height = 200;
     for (int colour = 0; colour < 16; ++colour) screen.pixels[colour] = static_cast<uint8_t>(colour);
-    ASSERT_TRUE(write_snapshot((folder / "palette.png").string(), &error)) << error;
+    ASSERT_TRUE(write_snapshot((folder / "palette.png").string(), screen_frame(), &error)) << error;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder / "palette.png").c_str()));
@@ -188,7 +190,7 @@ TEST_F(HarnessTest, TextSnapshotIsTheTextScreenInUtf8) {
     const char* line = "\x88\xa3\xe0\xa0 \xb3\x1a";   // "Игра │→"
     std::copy(line, line + 7, screen.text_chars[2] + 3);
     screen.text_chars[24][79] = '!';
-    ASSERT_TRUE(write_snapshot((folder / "page.txt").string(), &error)) << error;
+    ASSERT_TRUE(write_snapshot((folder / "page.txt").string(), screen_frame(), &error)) << error;
     std::string expected = "\n\n   Игра │→\n" + std::string(21, '\n') + std::string(79, ' ') + "!\n";
     EXPECT_EQ(read_file(folder / "page.txt"), expected);
 }
@@ -212,9 +214,9 @@ TEST_F(HarnessTest, WaitsRunThroughScriptCommandsAtTheirTimes) {
     delay(29 / 18.2);
     EXPECT_NEAR(run_seconds(), 29 / 18.2, 1e-6);
     EXPECT_EQ(inkey(), "a");
-    EXPECT_TRUE(backend.has_focus());
+    EXPECT_TRUE(backend.machine_state().focus);
     EXPECT_EQ(run_to_program_end([] { delay(10); }), 0);
-    EXPECT_FALSE(backend.has_focus());
+    EXPECT_FALSE(backend.machine_state().focus);
     EXPECT_NEAR(run_seconds(), 2.5, 1e-9);
 }
 
@@ -225,7 +227,7 @@ TEST_F(HarnessTest, BlurAndFocusToggleTheFocus) {
     run_to_program_end([&] {
         for (;;) {
             inkey();
-            focus.push_back(backend.has_focus());
+            focus.push_back(backend.machine_state().focus);
         }
     });
     ASSERT_EQ(focus.size(), 599u);

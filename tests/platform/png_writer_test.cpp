@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/png_writer.h"
+#include "common/png_writer.h"
 
 namespace fs = std::filesystem;
 

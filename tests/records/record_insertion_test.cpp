@@ -11,6 +11,7 @@
 #include "game/mower.h"
 #include "records/record_display.h"
 #include "services/input_clock.h"
+#include "shell/program_flow.h"
 #include "test_support.h"
 
 // A table of these totals from place 1, every later place empty.
@@ -84,7 +85,7 @@ TEST_P(Typing, GivesName) {
     for (const std::string& key : GetParam().keys) headless_push_key(key);
     EXPECT_EQ(enter_name(), GetParam().player_name);
     EXPECT_EQ(inkey(), GetParam().left_over);
-    EXPECT_FALSE(backend.quit_requested());
+    EXPECT_FALSE(backend.machine_state().quit);
 }
 
 static const std::string CYRILLIC = to_cp866("Жёлудь");
@@ -172,7 +173,7 @@ TEST_F(RecordEntryPhase, NotQualifyingLeavesFileAlone) {
     const auto written = std::filesystem::last_write_time("TOP10.TBL");
     game_state.total_steps = 1200;
     push_keys({"x"});
-    EXPECT_EQ(record_result(), Phase::MAIN_MENU);
+    EXPECT_EQ(record_result(game_state.total_steps), Phase::MAIN_MENU);
     EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(FULL));
     EXPECT_EQ(std::filesystem::last_write_time("TOP10.TBL"), written);
     EXPECT_EQ(inkey(), "x") << "no name window took a key";
@@ -182,7 +183,7 @@ TEST_F(RecordEntryPhase, NotQualifyingLeavesFileAlone) {
 TEST_F(RecordEntryPhase, QualifyingResultIsSavedAndReadBack) {
     game_state.total_steps = 350;
     push_keys({"A", ",", "B", KEY_ENTER});
-    EXPECT_EQ(record_result(), Phase::RECORD_TABLE);
+    EXPECT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
     const RecordTable expected = insert_result(FULL, 4, "A,B", 350);
     EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(expected));
     EXPECT_TRUE(record_table == expected) << "the table in memory came from the file";
@@ -197,7 +198,7 @@ TEST_F(RecordEntryPhase, TypedNamesRoundTrip) {
     for (const auto& keys : typings) {
         for (const std::string& key : keys) headless_push_key(key);
         game_state.total_steps = static_cast<int>(total);
-        ASSERT_EQ(record_result(), Phase::RECORD_TABLE);
+        ASSERT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
         std::string typed;
         for (const std::string& key : keys)
             if (key != KEY_ENTER) typed += key;
@@ -244,7 +245,7 @@ TEST(CompletedGame, EntersTheTableAndReturnsToTheMenu) {
     EXPECT_EQ(place_mower(), Phase::RECORD_ENTRY);
     EXPECT_EQ(game_state.level, 4);
     EXPECT_EQ(game_state.total_steps, 2150);
-    EXPECT_EQ(record_result(), Phase::RECORD_TABLE);
+    EXPECT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
     EXPECT_EQ(show_record_table(), Phase::MAIN_MENU);
     EXPECT_LT(run_seconds(), 9) << "every wait ended on its key";
 

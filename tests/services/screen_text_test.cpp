@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "services/cp866.h"
+#include "common/cp866.h"
 #include "services/font_tables.h"
 #include "services/screen.h"
 

@@ -108,7 +108,7 @@ TEST_F(ProgramFlow, MessageStaysUntilAKey) {
               EXIT_FATAL);
     ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(inkey().empty()) << "the key ended the message";
-    EXPECT_FALSE(backend.quit_requested());
+    EXPECT_FALSE(backend.machine_state().quit);
 }
 
 // In mode 12 the message is drawn over a cleared graphics screen, white at row 1, column 1.

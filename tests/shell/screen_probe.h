@@ -12,7 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
-#include "services/cp866.h"
+#include "common/cp866.h"
 #include "services/font_tables.h"
 #include "services/screen.h"
 
@@ -82,9 +82,9 @@ private:
 // the next poll finds the window closed. Install after start_fresh_run; a second call moves the limit.
 struct RunLimit {
     static inline double limit_seconds = 0;
-    static inline void (*headless_idle)() = nullptr;
-    static void idle() {
-        headless_idle();
+    static inline void (*headless_idle)(double) = nullptr;
+    static void idle(double next_tick_seconds) {
+        headless_idle(next_tick_seconds);
         if (headless_run_seconds() > limit_seconds) headless_request_quit();
     }
 };

@@ -24,7 +24,7 @@ struct Watch {
     std::vector<uint8_t> first_poll_pixels;   // the screen as the stretch began
 };
 static Watch watch;
-static void (*plain_idle)();
+static void (*plain_idle)(double);
 
 static bool credits_acknowledgement_shown() {
     for (int y = 168; y <= 175; ++y)
@@ -40,8 +40,8 @@ static std::vector<uint8_t> screen_pixels() {
     return pixels;
 }
 
-static void watching_idle() {
-    plain_idle();
+static void watching_idle(double next_tick_seconds) {
+    plain_idle(next_tick_seconds);
     const double now = run_seconds();
     if (++watch.polls == 1) watch.first_poll_pixels = screen_pixels();
     if (watch.presentation_seconds < 0 && screen.mode == 7 && !credits_acknowledgement_shown()) {

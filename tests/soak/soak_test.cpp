@@ -92,7 +92,13 @@ bool random_player_key(std::string* key) {
     return true;
 }
 
-bool run_time_is_up() { return headless_run_seconds() >= RUN_SECONDS; }
+MachineState (*headless_machine_state)() = nullptr;
+
+MachineState run_time_is_up() {
+    MachineState state = headless_machine_state();
+    state.quit = state.quit || headless_run_seconds() >= RUN_SECONDS;
+    return state;
+}
 
 // One run of the program on a fresh headless backend whose keys come from the random player;
 // the exit status.
@@ -102,7 +108,8 @@ int play_one_run() {
     std::string error;
     EXPECT_TRUE(install_headless(options, &error)) << error;
     backend.poll_key = random_player_key;
-    backend.quit_requested = run_time_is_up;
+    headless_machine_state = backend.machine_state;
+    backend.machine_state = run_time_is_up;
     player.next_key_seconds = 0;
     screen = Screen{};
     reset_music_state();

@@ -5,7 +5,7 @@
 
 #include "services/screen.h"
 #include "services/sound.h"
-#include "shell/program_flow.h"
+#include "services/program_end.h"
 
 void start_fresh_run(double clock_seconds) {
     HeadlessOptions options;

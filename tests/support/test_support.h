@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "services/program_end.h"
 
 // A fresh headless backend whose clock starts at clock_seconds, screen = Screen{} and the music
 // state reset. The run has no script: it ends only when a test asks.

@@ -10,10 +10,8 @@
 #include <deque>
 #include <fstream>
 
+#include "common/cp866.h"
 #include "platform/backend.h"
-#include "services/cp866.h"
-#include "services/input_clock.h"
-#include "shell/program_flow.h"
 
 constexpr int64_t MICROSECONDS_PER_INKEY = 1000;   // every poll that finds nothing costs 1 ms
 constexpr double MAX_SCRIPT_SECONDS = 1e9;
@@ -34,7 +32,9 @@ struct HeadlessState {
     std::vector<ScriptCommand> script;
     size_t next_command = 0;
     bool quit = false;
+    int exit_status = 0;
     bool focus = true;
+    Frame frame;                             // the picture last handed over
     double tone_queue_end_seconds = 0;       // run time at which the queued tones have sounded
     std::deque<HeadlessTone> waiting_tones;  // queued, not yet started
     std::vector<HeadlessTone> tone_log;
@@ -70,9 +70,10 @@ static void carry_out(const ScriptCommand& command) {
             break;
         case ScriptAction::SNAPSHOT: {
             std::string error;
-            if (!write_snapshot(command.path, &error)) {
+            if (!write_snapshot(command.path, headless.frame, &error)) {
                 std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
-                throw ProgramEnd{EXIT_SCRIPT_ERROR};
+                headless.quit = true;
+                headless.exit_status = EXIT_SCRIPT_ERROR;
             }
             break;
         }
@@ -99,7 +100,7 @@ static void advance_to(int64_t target_us) {
 
 static bool headless_open_display() { return true; }
 
-static void headless_present(const uint8_t*, int, int) {}
+static void headless_present(const Frame& frame) { headless.frame = frame; }
 
 static void headless_queue_tone(double frequency_hz, double seconds) {
     double start = std::max(run_seconds(), headless.tone_queue_end_seconds);
@@ -117,7 +118,7 @@ static bool headless_poll_key(std::string* key) {
 
 static double headless_clock_seconds() { return headless.clock_start_seconds + run_seconds(); }
 
-static void headless_idle() { advance_to(headless.now_us + MICROSECONDS_PER_INKEY); }
+static void headless_idle(double) { advance_to(headless.now_us + MICROSECONDS_PER_INKEY); }
 
 // Always moves on by at least a microsecond, so no wait can stand still.
 static void headless_wait_until(double clock_seconds) {
@@ -125,9 +126,7 @@ static void headless_wait_until(double clock_seconds) {
     advance_to(std::max(target_us, headless.now_us + 1));
 }
 
-static bool headless_quit_requested() { return headless.quit; }
-
-static bool headless_has_focus() { return headless.focus; }
+static MachineState headless_machine_state() { return {headless.quit, headless.exit_status, headless.focus}; }
 
 static void headless_close() {
     if (headless.audio_log) std::fclose(headless.audio_log);
@@ -146,7 +145,7 @@ static bool key_by_name(std::string_view name, std::string* key) {
     static const std::pair<std::string_view, std::string> NAMED_KEYS[] = {
         {"up", KEY_UP},         {"down", KEY_DOWN},       {"left", KEY_LEFT},   {"right", KEY_RIGHT},
         {"enter", KEY_ENTER},   {"esc", KEY_ESCAPE},      {"backspace", KEY_BACKSPACE},
-        {"tab", "\t"},          {"pause", KEY_PAUSE},     {"space", " "},
+        {"tab", KEY_TAB},          {"pause", KEY_PAUSE},     {"space", " "},
     };
     for (const auto& [known, value] : NAMED_KEYS) {
         if (name == known) {
@@ -154,11 +153,10 @@ static bool key_by_name(std::string_view name, std::string* key) {
             return true;
         }
     }
-    // f1..f10 have scan codes 59..68, f11 and f12 133 and 134.
     int number = 0;
     if (name.size() < 2 || name[0] != 'f' || !parse_whole(name.substr(1), &number) || number < 1 || number > 12)
         return false;
-    *key = std::string(1, '\0') + static_cast<char>(number <= 10 ? 58 + number : 122 + number);
+    *key = function_key(number);
     return true;
 }
 
@@ -265,10 +263,9 @@ bool install_headless(const HeadlessOptions& options, std::string* error) {
     headless_close();
     headless = HeadlessState{};
     headless.clock_start_seconds = options.clock_start_seconds;
-    backend = Backend{headless_open_display, headless_present,   headless_queue_tone,
+    backend = Backend{headless_open_display, headless_present,     headless_queue_tone,
                       headless_poll_key,     headless_clock_seconds, headless_idle,
-                      headless_wait_until,   headless_quit_requested, headless_has_focus,
-                      headless_close};
+                      headless_wait_until,   headless_machine_state, headless_close};
     if (!options.script_path.empty()) {
         if (!load_script(options.script_path, error)) return false;
         if (headless.script.empty()) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
+
 constexpr double DEFAULT_CLOCK_START_SECONDS = 43200;   // noon
 constexpr int EXIT_SCRIPT_ERROR = 2;
 
@@ -24,9 +26,9 @@ struct HeadlessTone {
 // the script cannot be read or has a bad line, or the audio log cannot be created.
 bool install_headless(const HeadlessOptions& options, std::string* error);
 
-// Writes the screen as it is now: .png (any graphics or text mode) or .txt (text screen only,
-// 25 rows of UTF-8 with trailing blanks trimmed). False, with a message in *error, on failure.
-bool write_snapshot(const std::string& path, std::string* error);
+// Writes the frame: .png (any graphics or text mode) or .txt (text screen only, 25 rows of UTF-8
+// with trailing blanks trimmed). False, with a message in *error, on failure.
+bool write_snapshot(const std::string& path, const Frame& frame, std::string* error);
 
 // For tests: the key (in inkey form) enters the keyboard buffer now.
 void headless_push_key(const std::string& key);

@@ -1,16 +1,15 @@
 // Snapshots of the screen: a 16-colour palette PNG of the pixels, or the text screen as UTF-8.
 #include <cstdio>
 
+#include "common/cp866.h"
+#include "common/png_writer.h"
 #include "platform/headless/headless.h"
-#include "platform/png_writer.h"
-#include "services/cp866.h"
-#include "services/screen.h"
 
 // The 25 rows of the text screen; code 0 shows as a blank, as on the adapter.
-static std::string text_screen() {
+static std::string text_screen(const Frame& frame) {
     std::string text;
-    for (const auto& row : screen.text_chars) {
-        std::string cp866(reinterpret_cast<const char*>(row), 80);
+    for (int row = 0; row < TEXT_SCREEN_ROWS; ++row) {
+        std::string cp866(reinterpret_cast<const char*>(frame.text_chars[row]), TEXT_SCREEN_COLUMNS);
         for (char& c : cp866)
             if (c == '\0') c = ' ';
         cp866.erase(cp866.find_last_not_of(' ') + 1);
@@ -26,19 +25,19 @@ static bool write_text_file(const std::string& path, const std::string& text) {
     return std::fclose(file) == 0 && written;
 }
 
-bool write_snapshot(const std::string& path, std::string* error) {
+bool write_snapshot(const std::string& path, const Frame& frame, std::string* error) {
     bool as_text = path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0;
-    if (as_text && screen.mode > 0) {
+    if (as_text && !frame.text_chars) {
         *error = "snapshot " + path + ": the screen is not the text screen (mode " +
-                 std::to_string(screen.mode) + ")";
+                 std::to_string(frame.mode) + ")";
         return false;
     }
-    if (!as_text && screen.width == 0) {
+    if (!as_text && frame.width == 0) {
         *error = "snapshot " + path + ": no display mode has been set yet";
         return false;
     }
-    bool written = as_text ? write_text_file(path, text_screen())
-                           : write_palette_png(path, screen.pixels, screen.width, screen.height);
+    bool written = as_text ? write_text_file(path, text_screen(frame))
+                           : write_palette_png(path, frame.pixels, frame.width, frame.height);
     if (!written) *error = "snapshot " + path + ": cannot write the file";
     return written;
 }

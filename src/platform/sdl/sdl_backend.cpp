@@ -15,27 +15,24 @@
 #include <string>
 #include <string_view>
 
+#include "common/cp866.h"
+#include "common/palette.h"
+#include "common/png_writer.h"
 #include "platform/backend.h"
-#include "platform/png_writer.h"
 #include "platform/sdl/sdl_audio.h"
-#include "services/cp866.h"
-#include "services/input_clock.h"
-#include "services/screen.h"
 
-// The display adapter's default palette as 0xRRGGBB.
-constexpr uint32_t WINDOW_PALETTE[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 constexpr int DEFAULT_REFRESH_HZ = 60;
 
 struct SdlState {
     SdlOptions options;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;   // SCREEN_MAX_WIDTH × SCREEN_MAX_HEIGHT, the shown part top left
+    SDL_Texture* texture = nullptr;   // FRAME_MAX_WIDTH × FRAME_MAX_HEIGHT, the shown part top left
     int shown_width = 0;              // size of the picture in the texture
     int shown_height = 0;
-    uint8_t shown_pixels[SCREEN_MAX_WIDTH * SCREEN_MAX_HEIGHT] = {};   // the indices it was made from
+    uint8_t shown_pixels[FRAME_MAX_WIDTH * FRAME_MAX_HEIGHT] = {};   // the indices it was made from
+    Frame frame;                      // the picture last handed over
+    bool frame_pending = false;       // handed over and not yet looked at
     double frame_seconds = 1.0 / DEFAULT_REFRESH_HZ;
     double last_present_seconds = -1;
     std::deque<std::string> keys;
@@ -65,7 +62,7 @@ static double local_seconds_since_midnight() {
 static int fitting_scale() {
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 1;
-    return std::max(1, std::min(bounds.w / SCREEN_MAX_WIDTH, bounds.h / SCREEN_MAX_HEIGHT));
+    return std::max(1, std::min(bounds.w / FRAME_MAX_WIDTH, bounds.h / FRAME_MAX_HEIGHT));
 }
 
 // SDL falls back to a driver that draws nowhere when no display answers; unless asked for by
@@ -81,13 +78,13 @@ static bool sdl_open_display() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // nearest neighbour
     Uint32 flags = SDL_WINDOW_RESIZABLE | (sdl.options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     sdl.window = SDL_CreateWindow("ZELMARO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  SCREEN_MAX_WIDTH * scale, SCREEN_MAX_HEIGHT * scale, flags);
+                                  FRAME_MAX_WIDTH * scale, FRAME_MAX_HEIGHT * scale, flags);
     if (sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
     if (sdl.renderer)
         sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        SCREEN_MAX_WIDTH, SCREEN_MAX_HEIGHT);
+                                        FRAME_MAX_WIDTH, FRAME_MAX_HEIGHT);
     if (!sdl.texture) return false;
-    SDL_SetWindowMinimumSize(sdl.window, SCREEN_MAX_WIDTH / 2, SCREEN_MAX_HEIGHT / 2);
+    SDL_SetWindowMinimumSize(sdl.window, FRAME_MAX_WIDTH / 2, FRAME_MAX_HEIGHT / 2);
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0)
         sdl.frame_seconds = 1.0 / mode.refresh_rate;
@@ -106,9 +103,9 @@ static void render_window() {
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl.renderer);
     if (sdl.shown_width > 0) {
-        double fit = std::min(static_cast<double>(window_width) / SCREEN_MAX_WIDTH,
-                              static_cast<double>(window_height) / SCREEN_MAX_HEIGHT);
-        double scale = (fit >= 1 ? std::floor(fit) : fit) * (SCREEN_MAX_WIDTH / sdl.shown_width);
+        double fit = std::min(static_cast<double>(window_width) / FRAME_MAX_WIDTH,
+                              static_cast<double>(window_height) / FRAME_MAX_HEIGHT);
+        double scale = (fit >= 1 ? std::floor(fit) : fit) * (FRAME_MAX_WIDTH / sdl.shown_width);
         int width = static_cast<int>(sdl.shown_width * scale);
         int height = static_cast<int>(sdl.shown_height * scale);
         SDL_Rect source{0, 0, sdl.shown_width, sdl.shown_height};
@@ -118,19 +115,24 @@ static void render_window() {
     SDL_RenderPresent(sdl.renderer);
 }
 
-static void sdl_present(const uint8_t* pixels, int width, int height) {
+static void show_frame(const uint8_t* pixels, int width, int height) {
     void* texture_pixels = nullptr;
     int pitch = 0;
     if (width <= 0 || SDL_LockTexture(sdl.texture, nullptr, &texture_pixels, &pitch) != 0) return;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texture_pixels) + y * pitch);
-        for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | WINDOW_PALETTE[pixels[y * width + x] & 15];
+        for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | PALETTE_RGB[pixels[y * width + x] & 15];
     }
     SDL_UnlockTexture(sdl.texture);
     std::copy(pixels, pixels + width * height, sdl.shown_pixels);
     sdl.shown_width = width;
     sdl.shown_height = height;
     render_window();
+}
+
+static void sdl_present(const Frame& frame) {
+    sdl.frame = frame;
+    sdl.frame_pending = true;
 }
 
 static void sdl_queue_tone(double frequency_hz, double seconds) { queue_tone_output(frequency_hz, seconds); }
@@ -168,7 +170,6 @@ static void save_screenshot() {
 // Keys that bring no text: their inkey form, or "" for keys the game does not see. Printable
 // keys come as text input instead, so none is delivered twice.
 static std::string key_without_text(SDL_Keycode key) {
-    auto extended = [](int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); };
     switch (key) {
         case SDLK_UP: return KEY_UP;
         case SDLK_DOWN: return KEY_DOWN;
@@ -177,10 +178,10 @@ static std::string key_without_text(SDL_Keycode key) {
         case SDLK_RETURN: case SDLK_KP_ENTER: return KEY_ENTER;
         case SDLK_ESCAPE: return KEY_ESCAPE;
         case SDLK_BACKSPACE: return KEY_BACKSPACE;
-        case SDLK_TAB: return "\t";
+        case SDLK_TAB: return KEY_TAB;
         case SDLK_PAUSE: return KEY_PAUSE;
         default:
-            if (key >= SDLK_F1 && key <= SDLK_F10) return extended(59 + (key - SDLK_F1));
+            if (key >= SDLK_F1 && key <= SDLK_F10) return function_key(1 + (key - SDLK_F1));
             return "";   // F11 and F12 belong to the window
     }
 }
@@ -215,9 +216,10 @@ static void handle_event(const SDL_Event& event) {
 }
 
 // The game redraws some marks on every pass of its loops; those frames need no new picture.
-static bool screen_differs_from_shown() {
-    return screen.width != sdl.shown_width || screen.height != sdl.shown_height ||
-           !std::equal(screen.pixels, screen.pixels + screen.width * screen.height, sdl.shown_pixels);
+static bool frame_differs_from_shown() {
+    const Frame& frame = sdl.frame;
+    return frame.width != sdl.shown_width || frame.height != sdl.shown_height ||
+           !std::equal(frame.pixels, frame.pixels + frame.width * frame.height, sdl.shown_pixels);
 }
 
 // Events first; a changed screen is shown at most once per display refresh; then, when nothing
@@ -231,12 +233,12 @@ static void serve_window(double wake_seconds) {
         anything_new = true;
     }
     double now = sdl_clock_seconds();
-    if (screen.changed && now - sdl.last_present_seconds >= sdl.frame_seconds) {
-        screen.changed = false;
+    if (sdl.frame_pending && now - sdl.last_present_seconds >= sdl.frame_seconds) {
+        sdl.frame_pending = false;
         sdl.last_present_seconds = now;
-        if (screen_differs_from_shown()) sdl_present(screen.pixels, screen.width, screen.height);
+        if (frame_differs_from_shown()) show_frame(sdl.frame.pixels, sdl.frame.width, sdl.frame.height);
     }
-    if (screen.changed) wake_seconds = std::min(wake_seconds, sdl.last_present_seconds + sdl.frame_seconds);
+    if (sdl.frame_pending) wake_seconds = std::min(wake_seconds, sdl.last_present_seconds + sdl.frame_seconds);
     int wait_ms = static_cast<int>(std::ceil((wake_seconds - sdl_clock_seconds()) * 1000));
     SDL_Event event;
     if (!anything_new && wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle_event(event);
@@ -244,15 +246,11 @@ static void serve_window(double wake_seconds) {
 
 // Before the clock's next tick nothing the game reads can change but the keys, so a poll that
 // found nothing may wait until then.
-static void sdl_idle() {
-    serve_window((std::floor(sdl_clock_seconds() * TICKS_PER_SECOND) + 1) / TICKS_PER_SECOND);
-}
+static void sdl_idle(double next_tick_seconds) { serve_window(next_tick_seconds); }
 
 static void sdl_wait_until(double clock_seconds) { serve_window(clock_seconds); }
 
-static bool sdl_quit_requested() { return sdl.quit; }
-
-static bool sdl_has_focus() { return sdl.focus; }
+static MachineState sdl_machine_state() { return {sdl.quit, 0, sdl.focus}; }
 
 static void sdl_close() {
     close_tone_output();
@@ -268,6 +266,6 @@ static void sdl_close() {
 void install_sdl_backend(const SdlOptions& options) {
     sdl = SdlState{};
     sdl.options = options;
-    backend = Backend{sdl_open_display, sdl_present,   sdl_queue_tone,     sdl_poll_key,  sdl_clock_seconds,
-                      sdl_idle,         sdl_wait_until, sdl_quit_requested, sdl_has_focus, sdl_close};
+    backend = Backend{sdl_open_display, sdl_present,    sdl_queue_tone,    sdl_poll_key, sdl_clock_seconds,
+                      sdl_idle,         sdl_wait_until, sdl_machine_state, sdl_close};
 }

@@ -1,5 +1,5 @@
 // The one PNG writer: 8-bit palette images with the adapter's 16 default colours.
-#include "platform/png_writer.h"
+#include "common/png_writer.h"
 
 #include <png.h>
 
@@ -7,12 +7,13 @@
 #include <cstdio>
 #include <vector>
 
-// The display adapter's default palette, as red, green, blue.
-constexpr png_color PNG_PALETTE[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+#include "common/palette.h"
+
+static void fill_png_palette(png_color* colours) {
+    for (int i = 0; i < PALETTE_SIZE; ++i)
+        colours[i] = {static_cast<png_byte>(PALETTE_RGB[i] >> 16), static_cast<png_byte>(PALETTE_RGB[i] >> 8),
+                      static_cast<png_byte>(PALETTE_RGB[i])};
+}
 
 static bool write_png(FILE* file, const uint8_t* pixels, int width, int height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -25,7 +26,9 @@ static bool write_png(FILE* file, const uint8_t* pixels, int width, int height) 
     png_init_io(png, file);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, PNG_PALETTE, 16);
+    png_color palette[PALETTE_SIZE];
+    fill_png_palette(palette);
+    png_set_PLTE(png, info, palette, PALETTE_SIZE);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) row[x] = pixels[y * width + x] & 15;

@@ -1,5 +1,5 @@
 // Code page 866 conversions. One table of 256 glyph characters serves both directions.
-#include "services/cp866.h"
+#include "common/cp866.h"
 
 #include <array>
 

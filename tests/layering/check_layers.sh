@@ -1,0 +1,65 @@
+#!/bin/bash
+# Every file under src/ includes only its own folder and the layers below it:
+#   common <- platform/backend.h <- services <- game, records <- shell <- autoplay <- main.cpp,
+# and the backends (platform/sdl, platform/headless, platform/web) see only the door and common.
+# Checks SRC, then a copy of it with one upward include planted, which must be caught.
+# Usage: check_layers.sh SRC
+set -u
+
+# The include prefixes a file of each place may use.
+allowed_for() {
+    local door="common/ platform/backend.h"
+    case "$1" in
+        common/*) echo "common/" ;;
+        platform/backend.*) echo "$door" ;;
+        platform/sdl/*) echo "$door platform/sdl/" ;;
+        platform/headless/*) echo "$door platform/headless/" ;;
+        platform/web/*) echo "$door platform/web/" ;;
+        services/*) echo "$door services/" ;;
+        game/*) echo "$door services/ game/" ;;
+        records/*) echo "$door services/ records/" ;;
+        shell/*) echo "$door services/ game/ records/ shell/" ;;
+        autoplay/*) echo "$door services/ game/ records/ shell/ autoplay/" ;;
+        main.cpp) echo "" ;;   # the top sees everything
+        *) echo "UNKNOWN" ;;
+    esac
+}
+
+# Prints every include of SRC that reaches above its file's layer; fails when there is one.
+check() {
+    local src=$1 bad=0 file relative allowed included prefix ok
+    while IFS= read -r file; do
+        relative=${file#"$src"/}
+        allowed=$(allowed_for "$relative")
+        [ "$relative" = main.cpp ] && continue
+        if [ "$allowed" = UNKNOWN ]; then
+            echo "$relative: a file outside every layer"
+            bad=1
+            continue
+        fi
+        while IFS= read -r included; do
+            ok=0
+            for prefix in $allowed; do
+                [[ "$included" == "$prefix"* ]] && ok=1
+            done
+            if [ $ok -eq 0 ]; then
+                echo "$relative includes \"$included\", above its layer"
+                bad=1
+            fi
+        done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+    done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+    return $bad
+}
+
+src=$1
+check "$src" || exit 1
+
+planted=$(mktemp -d)
+trap 'rm -rf "$planted"' EXIT
+cp -r "$src/." "$planted"
+echo '#include "shell/program_flow.h"' >> "$planted/services/screen.h"
+if check "$planted" > /dev/null; then
+    echo "the check missed an include of the shell planted in the services"
+    exit 1
+fi
+echo "layering: every include stays within its layer or below"
