@@ -34,4 +34,25 @@ done
 grep -q "${share#root}/zelmaro/TOP10.TBL" "$manual" || fail "manual page: the shipped table's place is not named"
 grep -q '@' "$manual" "$entry" && fail "an unfilled @VARIABLE@ is left"
 
+# The staged program finds its shipped table from where it lies: a new data folder gets a copy.
+echo "0 quit" > quit.txt
+HOME="$work/home" XDG_DATA_HOME= "root$program" --headless --user-data --script quit.txt ||
+    fail "the staged program does not start with --user-data"
+cmp -s home/.local/share/zelmaro/TOP10.TBL "$source_dir/data/TOP10.TBL" ||
+    fail "the staged program did not find its shipped table"
+
+# A prefix given only at install time: the program, the desktop entry and the manual page all
+# follow it.
+cmake --install "$build_dir" --prefix "$work/elsewhere" > install.log 2>&1 ||
+    fail "cmake --install --prefix: $(tail -n 3 install.log)"
+grep -qx "Exec=$work/elsewhere/bin/zelmaro --user-data" elsewhere/share/applications/zelmaro.desktop ||
+    fail "desktop entry after --prefix: $(grep '^Exec=' elsewhere/share/applications/zelmaro.desktop)"
+grep -q "$work/elsewhere/share/zelmaro/TOP10.TBL" elsewhere/share/man/man6/zelmaro.6 ||
+    fail "manual page after --prefix: the shipped table's place is not the installed one"
+rm -rf home
+HOME="$work/home" XDG_DATA_HOME= elsewhere/bin/zelmaro --headless --user-data --script quit.txt ||
+    fail "the program installed with --prefix does not start with --user-data"
+cmp -s home/.local/share/zelmaro/TOP10.TBL "$source_dir/data/TOP10.TBL" ||
+    fail "the program installed with --prefix did not find its shipped table"
+
 finish "install"
