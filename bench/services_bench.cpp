@@ -1,6 +1,5 @@
 // Drawing service costs, each next to a memset of the same number of bytes: the flood fill and
-// the box fill of a 600 × 400 region, the expansion of a whole screen through the palette, and a
-// drawing command string of 60 commands.
+// the box fill of a 600 × 400 region, and a drawing command string of 60 commands.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,15 +12,6 @@ namespace {
 
 constexpr int REGION_WIDTH = 600;
 constexpr int REGION_HEIGHT = 400;
-
-// The standard 16 colours of the display adapter, as 0xRRGGBB.
-constexpr uint32_t PALETTE[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-void expand_through_palette(const uint8_t* pixels, uint32_t* out, int count) {
-    for (int i = 0; i < count; ++i) out[i] = PALETTE[pixels[i] & 15];
-}
 
 void start_screen() {
     set_screen_mode(7);   // a real switch to 12 clears the screen
@@ -65,21 +55,6 @@ void BM_fill_box_region(benchmark::State& state) {
 }
 BENCHMARK(BM_fill_box_region);
 
-void BM_memset_screen_32bit(benchmark::State& state) { memset_bench(state, 640 * 480 * 4); }
-BENCHMARK(BM_memset_screen_32bit);
-
-void BM_expand_screen_through_palette(benchmark::State& state) {
-    start_screen();
-    for (int y = 0; y < 480; y += 8) fill_box(0, y, 639, y + 3, y / 8);
-    std::vector<uint32_t> out(640 * 480);
-    for (auto _ : state) {
-        expand_through_palette(screen.pixels, out.data(), 640 * 480);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 640 * 480 * 4));
-}
-BENCHMARK(BM_expand_screen_through_palette);
 
 // 60 commands: a start move, a colour, strokes of every direction, a fill and blank moves.
 constexpr const char* MACRO =

@@ -8,34 +8,7 @@
 set -u
 zelmaro=$1 source_dir=$2 probe=$3 tone_probe=$4
 work=$(mktemp -d)
-xvfb_pid="" game_pid=""
-# Nothing outlives the test: the game first, then the X server.
-cleanup() {
-    for pid in $game_pid $xvfb_pid; do
-        kill "$pid" 2> /dev/null && { timeout 5 tail --pid="$pid" -f /dev/null || kill -9 "$pid"; } 2> /dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# An X server of its own on the first free display: Xvfb writes the number once it is ready.
-if command -v Xvfb > /dev/null; then
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> display.txt > xvfb.log 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s display.txt ] && break
-        kill -0 "$xvfb_pid" 2> /dev/null || break
-        sleep 0.1
-    done
-fi
-if [ ! -s display.txt ]; then
-    echo "SKIP: Xvfb cannot start: $(tail -n 1 xvfb.log 2> /dev/null)"
-    exit 77
-fi
-export DISPLAY=":$(cat display.txt)"
+source "$(dirname "$0")/x_server.bash" 1024x768
 
 # The headless program's pictures of the same screens: what the window must show.
 cp "$source_dir/data/TOP10.TBL" .
@@ -51,14 +24,15 @@ cat > reference.txt <<'SCRIPT'
 SCRIPT
 "$zelmaro" --headless --script reference.txt || fail "headless reference run failed"
 
-# The window, with the records in the player's data folder, as the desktop entry starts it, and
+# The window, with the records in the player's data folder, as the desktop entry starts it (the
+# help pages with square pixels, so they are the headless pictures between black bands), and
 # the sound going to a file: signed 16-bit mono samples at 48 kHz, the format the game asks for
 # and the disk driver takes as it is (tone_probe refuses any sample a square wave cannot have).
 # Under AddressSanitizer leaks are not looked for in this run: the X, D-Bus and GL libraries
 # that SDL loads keep a little memory to the end. The headless runs look for ours.
 data="$work/data_home/zelmaro"
 XDG_DATA_HOME="$work/data_home" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$zelmaro" --scale 1 --user-data > game.log 2>&1 &
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$zelmaro" --scale 1 --aspect=square --user-data > game.log 2>&1 &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZELMARO$' | head -n 1)
 if [ -z "$window" ]; then

@@ -4,6 +4,8 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include "common/palette.h"
 #include "common/png_writer.h"
 #include "platform/backend.h"
+#include "platform/sdl/frame_expansion.h"
 #include "platform/sdl/sdl_audio.h"
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
@@ -28,6 +31,9 @@ struct SdlState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;   // FRAME_MAX_WIDTH × FRAME_MAX_HEIGHT, the shown part top left
+    SDL_Texture* sharp = nullptr;     // the picture enlarged by whole numbers, before the last step
+    int sharp_width = 0;
+    int sharp_height = 0;
     int shown_width = 0;              // size of the picture in the texture
     int shown_height = 0;
     uint8_t shown_pixels[FRAME_MAX_WIDTH * FRAME_MAX_HEIGHT] = {};   // the indices it was made from
@@ -72,7 +78,57 @@ static bool shows_nothing() {
     return (driver == "offscreen" || driver == "dummy") && !SDL_GetHint(SDL_HINT_VIDEODRIVER);
 }
 
+// A GL renderer whose GL is a software rasteriser (llvmpipe and its kin) costs far more than
+// SDL's plain software renderer, with threads of its own drawing what a copy would do.
+static bool renders_gl_in_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).rfind("opengl", 0) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = get_string ? reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME)) : nullptr;
+    if (!name) return false;
+    std::string_view gl(name);
+    for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        if (gl.find(software) != std::string_view::npos) return true;
+    return false;
+}
+
+static void close_window() {
+    if (sdl.sharp) SDL_DestroyTexture(sdl.sharp);
+    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
+    if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.sharp = nullptr;
+    sdl.texture = nullptr;
+    sdl.renderer = nullptr;
+    sdl.window = nullptr;
+}
+
+// Asked in a child process before SDL starts here: a GL context leaves its rasteriser's threads
+// behind in the process that made it, even once it is gone.
+static bool accelerated_renderer_is_software() {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        bool software = false;
+        if (SDL_Init(SDL_INIT_VIDEO) == 0 && !shows_nothing()) {
+            SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+            SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+            software = renderer && renders_gl_in_software(renderer);
+        }
+        _exit(software ? 1 : 0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 static bool sdl_open_display() {
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && accelerated_renderer_is_software()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");   // the window's surface without GL
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || shows_nothing()) return false;
     int scale = sdl.options.scale > 0 ? sdl.options.scale : fitting_scale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // nearest neighbour
@@ -95,8 +151,31 @@ static bool sdl_open_display() {
     return true;
 }
 
-// Copies the texture's picture into the window: the 640 × 480 area scaled by a whole number
-// (fractionally only when the window is smaller), mode 7's 320 × 200 doubled, all centred.
+// The texture enlarged by whole numbers into the sharp texture (nearest neighbour), then that
+// copied to the target (linear): the edges stay crisp, and no row is doubled unevenly.
+static void copy_sharply(const SDL_Rect& source, const SDL_Rect& target) {
+    const int width = source.w * ((target.w + source.w - 1) / source.w);
+    const int height = source.h * ((target.h + source.h - 1) / source.h);
+    if (!sdl.sharp || sdl.sharp_width != width || sdl.sharp_height != height) {
+        if (sdl.sharp) SDL_DestroyTexture(sdl.sharp);
+        sdl.sharp = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (sdl.sharp) SDL_SetTextureScaleMode(sdl.sharp, SDL_ScaleModeLinear);
+        sdl.sharp_width = width;
+        sdl.sharp_height = height;
+    }
+    if (!sdl.sharp || SDL_SetRenderTarget(sdl.renderer, sdl.sharp) != 0) {
+        SDL_RenderCopy(sdl.renderer, sdl.texture, &source, &target);   // at least the picture
+        return;
+    }
+    SDL_RenderCopy(sdl.renderer, sdl.texture, &source, nullptr);
+    SDL_SetRenderTarget(sdl.renderer, nullptr);
+    SDL_RenderCopy(sdl.renderer, sdl.sharp, nullptr, &target);
+}
+
+// Copies the texture's picture into the window, centred: the 640 × 480 frame scaled by a whole
+// number (fractionally only when the window is smaller). The 320 × 200 and 640 × 400 screens
+// fill the same frame with pixels 1.2 times taller than wide, or with square pixels between
+// black bands.
 static void render_window() {
     int window_width = 0, window_height = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &window_width, &window_height);
@@ -105,26 +184,46 @@ static void render_window() {
     if (sdl.shown_width > 0) {
         double fit = std::min(static_cast<double>(window_width) / FRAME_MAX_WIDTH,
                               static_cast<double>(window_height) / FRAME_MAX_HEIGHT);
-        double scale = (fit >= 1 ? std::floor(fit) : fit) * (FRAME_MAX_WIDTH / sdl.shown_width);
-        int width = static_cast<int>(sdl.shown_width * scale);
-        int height = static_cast<int>(sdl.shown_height * scale);
+        double scale = fit >= 1 ? std::floor(fit) : fit;
+        int width = static_cast<int>(FRAME_MAX_WIDTH * scale);
+        int height = static_cast<int>(FRAME_MAX_HEIGHT * scale);
+        if (sdl.options.square_pixels) height = static_cast<int>(sdl.shown_height * width / sdl.shown_width);
         SDL_Rect source{0, 0, sdl.shown_width, sdl.shown_height};
         SDL_Rect target{(window_width - width) / 2, (window_height - height) / 2, width, height};
-        SDL_RenderCopy(sdl.renderer, sdl.texture, &source, &target);
+        if (width % sdl.shown_width == 0 && height % sdl.shown_height == 0)
+            SDL_RenderCopy(sdl.renderer, sdl.texture, &source, &target);
+        else
+            copy_sharply(source, target);
     }
     SDL_RenderPresent(sdl.renderer);
 }
 
+// Expands and uploads only the runs of rows that differ from the picture shown.
 static void show_frame(const uint8_t* pixels, int width, int height) {
-    void* texture_pixels = nullptr;
-    int pitch = 0;
-    if (width <= 0 || SDL_LockTexture(sdl.texture, nullptr, &texture_pixels, &pitch) != 0) return;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texture_pixels) + y * pitch);
-        for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | PALETTE_RGB[pixels[y * width + x] & 15];
+    if (width <= 0) return;
+    const bool same_size = width == sdl.shown_width && height == sdl.shown_height;
+    auto row_changed = [&](int y) {
+        return !same_size || !std::equal(pixels + y * width, pixels + (y + 1) * width, sdl.shown_pixels + y * width);
+    };
+    for (int y = 0; y < height;) {
+        if (!row_changed(y)) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < height && row_changed(end)) ++end;
+        SDL_Rect rows{0, y, width, end - y};
+        void* texture_pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(sdl.texture, &rows, &texture_pixels, &pitch) != 0) return;
+        for (int row = y; row < end; ++row)
+            expand_through_palette(pixels + row * width,
+                                   reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texture_pixels) + (row - y) * pitch),
+                                   width);
+        SDL_UnlockTexture(sdl.texture);
+        std::copy(pixels + y * width, pixels + end * width, sdl.shown_pixels + y * width);
+        y = end;
     }
-    SDL_UnlockTexture(sdl.texture);
-    std::copy(pixels, pixels + width * height, sdl.shown_pixels);
     sdl.shown_width = width;
     sdl.shown_height = height;
     render_window();
@@ -254,12 +353,7 @@ static MachineState sdl_machine_state() { return {sdl.quit, 0, sdl.focus}; }
 
 static void sdl_close() {
     close_tone_output();
-    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-    if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
-    if (sdl.window) SDL_DestroyWindow(sdl.window);
-    sdl.texture = nullptr;
-    sdl.renderer = nullptr;
-    sdl.window = nullptr;
+    close_window();
     SDL_Quit();
 }
 

@@ -6,6 +6,9 @@ struct SdlOptions {
     int scale = 0;            // window size in multiples of 640 × 480; 0: the largest that fits
     bool fullscreen = false;
     bool mute = false;        // no audio device is opened
+    // Every mode fills the same 4:3 frame, as on the original display; square: the 320 × 200
+    // and 640 × 400 screens keep square pixels, between black bands.
+    bool square_pixels = false;
 };
 
 // Fills `backend` with the SDL operations; nothing opens before backend.open_display().
