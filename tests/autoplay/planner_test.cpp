@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/mowing.h"
+#include "test_support.h"
 
 struct Stones {
     const char* name;
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                {{20, 1}, {20, 2}, {20, 3}, {20, 4}, {20, 5}, {20, 6}, {20, 7}, {20, 8}, {20, 9}, {20, 11},
                 {20, 12}, {20, 13}, {20, 14}, {20, 15}, {20, 16}, {20, 17}, {20, 18}, {20, 19}, {20, 20}},
                16, 9, Facing::DOWN}),
-    [](const auto& info) { return info.param.name; });
+    name_field);
 
 // A cell boxed in by stones cannot be mown, so the field cannot be completed: the planner keeps
 // the facing, and the mower runs on to an early loss and a new field.

@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(Ages, BarrelAge,
                                            AgeCase{100.0, 103.9, false},    // 3.9 s, whole seconds 3
                                            AgeCase{100.0, 104.0, true},
                                            AgeCase{86399.5, 3.1, true},     // across midnight: 4
-                                           AgeCase{86398.5, 1.0, false}));  // across midnight: 3
+                                           AgeCase{86398.5, 1.0, false}),   // across midnight: 3
+                         [](const auto& info) {
+                             return "Placed" + number_name(info.param.placed_at) + "_Scanned" +
+                                    number_name(info.param.scanned_at);
+                         });
 
 TEST(PlaceBarrel, LiesOnlyOnGrassOrMownCellsOfColumns3To27AndRows2To20) {
     start_fresh_run();
@@ -87,6 +91,7 @@ TEST(ExpireBarrels, RemovesEveryOldBarrelAndKeepsTheNewOne) {
 }
 
 struct RemoveCase {
+    const char* name;
     int code;
     int ground_code;
     int colour;
@@ -111,8 +116,9 @@ TEST_P(RemoveBarrel, RepaintsTheCellWithoutItsTopRowAndLeftColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grounds, RemoveBarrel,
-                         ::testing::Values(RemoveCase{CELL_BARREL_ON_MOWN, CELL_MOWN, 8},
-                                           RemoveCase{CELL_BARREL_ON_GRASS, CELL_GRASS, 2}));
+                         ::testing::Values(RemoveCase{"OnMown", CELL_BARREL_ON_MOWN, CELL_MOWN, 8},
+                                           RemoveCase{"OnGrass", CELL_BARREL_ON_GRASS, CELL_GRASS, 2}),
+                         name_field);
 
 TEST(DrawBarrel, LightRedTopRedBodyWhiteOutlineInsideTheCell) {
     start_fresh_run();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 struct CellCase {
     double x, y;
     int column, row;
@@ -24,7 +26,10 @@ INSTANTIATE_TEST_SUITE_P(Field, PixelToCell,
                                            CellCase{30, 50, 2, 0},       // 1.5 → 2, 0.5 → 0
                                            CellCase{50, 70, 2, 2},       // 2.5 → 2, 1.5 → 2
                                            CellCase{329.9, 229.9, 16, 9},
-                                           CellCase{330.1, 230.1, 17, 10}));
+                                           CellCase{330.1, 230.1, 17, 10}),
+                         [](const auto& info) {
+                             return "At" + number_name(info.param.x) + "_" + number_name(info.param.y);
+                         });
 
 TEST(CellGeometry, CellsMapBackToTheirPixels) {
     for (int column = 0; column <= 31; ++column) EXPECT_EQ(pixel_to_column(column_to_pixel(column)), column);

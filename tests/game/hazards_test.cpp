@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"Stone", stone_event, " Вы наехали на камень ! ", true, {215, 240, 7}},
         EventCase{"FuelOut", fuel_out_event, " У Вас кончился бензин! ", true, {220, 251, 4}},
         EventCase{"Breakdown", breakdown_event, " Ваша косилка сломалась ", false, {225, 250, 7}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_field);
 
 TEST(StoneEvent, TheIconIsAGreyStoneOnGreen) {
     start_fresh_run();

@@ -63,7 +63,8 @@ TEST_P(LevelStart, SetsTheFieldFiguresAndPlacesTenStonesPerLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelStart,
                          ::testing::Values(LevelCase{1, 100, 1.0f / 4}, LevelCase{2, 75, 1.0f / 5},
-                                           LevelCase{3, 50, 1.0f / 7}));
+                                           LevelCase{3, 50, 1.0f / 7}),
+                         [](const auto& info) { return "Level" + number_name(info.param.level); });
 
 struct StoneCase {
     int i;
@@ -99,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StoneCase{11, 6.0f, 1.0f, 6, 22},    // row 22: stored, never shown
                       StoneCase{11, 1.0f, 6.0f, -1, 0},    // column 33: beyond the grid
                       StoneCase{12, 6.0f, 0.5f, -1, 0},    // row 24: beyond the grid
-                      StoneCase{30, 0.5f, 0.5f, -1, 0}));
+                      StoneCase{30, 0.5f, 0.5f, -1, 0}),
+    [](const auto& info) {
+        const StoneCase& s = info.param;
+        return "Stone" + number_name(s.i) + "_C" + number_name(s.c) + "_R" + number_name(s.r);
+    });
 
 TEST(PlaceStone, TwoStonesOnOneCellCountTwice) {
     start_fresh_run();

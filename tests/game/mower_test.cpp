@@ -52,7 +52,8 @@ TEST_P(StepTiming, AStepFallsDueEveryFewTicks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StepTiming,
-                         ::testing::Values(TimingCase{1, 5}, TimingCase{2, 4}, TimingCase{3, 3}));
+                         ::testing::Values(TimingCase{1, 5}, TimingCase{2, 4}, TimingCase{3, 3}),
+                         [](const auto& info) { return "Level" + number_name(info.param.level); });
 
 TEST(StepTiming, GoesOnAcrossMidnight) {
     start_scripted_run({at(3.0, "quit")}, SECONDS_PER_DAY - PLAY_START - 1.0);
@@ -212,6 +213,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PicturePixel{Facing::UP, 10, 12, 15}, PicturePixel{Facing::UP, 10, 18, 8},
                       PicturePixel{Facing::DOWN, 2, 18, 15}, PicturePixel{Facing::DOWN, 10, 14, 12},
                       PicturePixel{Facing::DOWN, 14, 15, 8}, PicturePixel{Facing::DOWN, 4, 10, 7},
-                      PicturePixel{Facing::DOWN, 15, 14, 12}, PicturePixel{Facing::DOWN, 10, 8, 15}));
+                      PicturePixel{Facing::DOWN, 15, 14, 12}, PicturePixel{Facing::DOWN, 10, 8, 15}),
+    [](const auto& info) {
+        const PicturePixel& p = info.param;
+        const char* facing = p.facing == Facing::LEFT    ? "Left"
+                             : p.facing == Facing::RIGHT ? "Right"
+                             : p.facing == Facing::UP    ? "Up"
+                                                         : "Down";
+        return facing + number_name(p.dx) + "_" + number_name(p.dy);
+    });
 
 }  // namespace

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"Stone", 1499, 1, CELL_STONE, 100, " Вы наехали на камень ! "},
         OrderCase{"BarrelDoesNotHelpAnEmptyTank", 10, 0, CELL_BARREL_ON_GRASS, 100, " У Вас кончился бензин! "},
         OrderCase{"LimitBeforeCompletion", 1500, 50, CELL_GRASS, 598, " Ваша косилка сломалась "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_field);
 
 struct ChargeCase {
     const char* name;
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChargeCase{"CapBeforeTheCost", 900, CELL_GRASS, 849, 1, false, " 849 "},
                       ChargeCase{"CapBeforeTheCostOnMown", 851, CELL_MOWN, 848, 0, false, " 848 "},
                       ChargeCase{"BarrelAboveTheCap", 800, CELL_BARREL_ON_MOWN, 900, 0, true, " 900 "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_field);
 
 TEST(AccountStep, TheClickIsHalfATickAt250Hz) {
     start_step_test(CELL_GRASS);

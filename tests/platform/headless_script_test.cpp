@@ -250,6 +250,7 @@ TEST_F(HarnessTest, NamedKeysGiveTheirInkeyForms) {
 }
 
 struct BadScript {
+    const char* name;
     const char* script;
     const char* message;   // part of the error
 };
@@ -266,21 +267,23 @@ TEST_P(BadScriptTest, IsRefusedWithTheLineNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadScriptTest,
-    ::testing::Values(BadScript{"0 quit\n1.0 jump\n", "line 2: unknown command \"jump\""},
-                      BadScript{"# keys\nsoon key up\n", "line 2: expected a time"},
-                      BadScript{"-1 quit\n", "line 1: expected a time"},
-                      BadScript{"1 key nosuch\n", "line 1: unknown key \"nosuch\""},
-                      BadScript{"1 key f13\n", "line 1: unknown key"},
-                      BadScript{"1 key\n", "line 1: unknown key"},
-                      BadScript{"1 key char 0\n", "line 1: key char needs a code 1-255"},
-                      BadScript{"1 key char 256\n", "line 1: key char needs"},
-                      BadScript{"1 key char x\n", "line 1: key char needs"},
-                      BadScript{"1 key text\n", "line 1: key text needs"},
-                      BadScript{"1 key up down\n", "line 1: unexpected text"},
-                      BadScript{"1 snapshot shot.bmp\n", "line 1: snapshot needs a file ending in .png or .txt"},
-                      BadScript{"1 snapshot\n", "line 1: snapshot needs"},
-                      BadScript{"\n\n\n1 quit now\n", "line 4: unexpected text"},
-                      BadScript{"# nothing but a comment\n", "the script has no commands"}));
+    ::testing::Values(BadScript{"UnknownCommand", "0 quit\n1.0 jump\n", "line 2: unknown command \"jump\""},
+                      BadScript{"WordForATime", "# keys\nsoon key up\n", "line 2: expected a time"},
+                      BadScript{"NegativeTime", "-1 quit\n", "line 1: expected a time"},
+                      BadScript{"UnknownKeyName", "1 key nosuch\n", "line 1: unknown key \"nosuch\""},
+                      BadScript{"KeyBeyondF12", "1 key f13\n", "line 1: unknown key"},
+                      BadScript{"KeyWithoutName", "1 key\n", "line 1: unknown key"},
+                      BadScript{"CharCodeZero", "1 key char 0\n", "line 1: key char needs a code 1-255"},
+                      BadScript{"CharCode256", "1 key char 256\n", "line 1: key char needs"},
+                      BadScript{"CharCodeNotANumber", "1 key char x\n", "line 1: key char needs"},
+                      BadScript{"TextWithoutText", "1 key text\n", "line 1: key text needs"},
+                      BadScript{"TwoKeys", "1 key up down\n", "line 1: unexpected text"},
+                      BadScript{"SnapshotNotPngOrTxt", "1 snapshot shot.bmp\n",
+                                "line 1: snapshot needs a file ending in .png or .txt"},
+                      BadScript{"SnapshotWithoutFile", "1 snapshot\n", "line 1: snapshot needs"},
+                      BadScript{"ExtraWordOnLineFour", "\n\n\n1 quit now\n", "line 4: unexpected text"},
+                      BadScript{"OnlyAComment", "# nothing but a comment\n", "the script has no commands"}),
+    name_field);
 
 TEST_F(HarnessTest, MissingScriptIsRefused) {
     HeadlessOptions options;

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TabsAndQuotesAfterTotal", replace_first(ten_places(), " 100 \r\n", " 100\t\"\r\n"), true, {}},
         ReadCase{"CommaSeparatedItems", "A,1,B,2\r\n" + ten_places().substr(ten_places().find("P3")), true,
                  {{"A", 1}, {"B", 2}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_field);
 
 // At most 255 characters make one item; the rest of a long name becomes the next item.
 TEST(RecordReader, LongNameIsCutAt255) {
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                       if (::access(".", W_OK) == 0) GTEST_SKIP() << "this user writes into read-only folders";
                   },
                   "Permission denied"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_field);
 
 TEST_F(RecordFile, MissingFileIsTheRecordFailure) {
     headless_push_key("x");

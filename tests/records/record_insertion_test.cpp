@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"BelowPlaceOneIsFirst", FULL, 99, 1},
                       PlaceCase{"ZeroStepsIsFirst", FULL, 0, 1},
                       PlaceCase{"EmptyPlaceTenEqualToEmpty", table_of({100}), EMPTY_TOTAL, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_field);
 
 TEST(InsertResult, ShiftsPlacesDownAndDropsPlaceTen) {
     const RecordTable table = insert_result(FULL, 4, "NEW", 350);
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         TypingCase{"LeadingBlankKept", {" ", "A", KEY_ENTER}, " A", ""},
         TypingCase{"HighestCodeTaken", {"\xff", KEY_ENTER}, "\xff", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_field);
 
 class NameWindow : public FreshRun {
 protected:

@@ -85,6 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
     Records, SaveOnTmpfs,
     ::testing::Values(MountFault{"Full", fill_file_system, "No space left on device"},
                       MountFault{"ReadOnly", remount_read_only, "Read-only file system"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_field);
 
 }  // namespace

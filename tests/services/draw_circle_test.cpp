@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/screen.h"
+#include "test_support.h"
 
 namespace {
 
@@ -84,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FigureCase{5, 1, 5, 5}, FigureCase{9, 0.25, 9, 2}, FigureCase{5, 0.3, 5, 1},
                       FigureCase{7, 1.0 / 3, 7, 2}, FigureCase{20, 0.2, 20, 4}, FigureCase{25, 3, 8, 25},
                       FigureCase{50, 4, 12, 50}, FigureCase{70, 1.0 / 3, 70, 23}, FigureCase{35, 3.5, 10, 35},
-                      FigureCase{100, 1, 100, 100}));
+                      FigureCase{100, 1, 100, 100}),
+    [](const auto& info) {
+        return "Radius" + number_name(info.param.radius) + "_Aspect" + number_name(info.param.aspect);
+    });
 
 TEST_F(Circle, RadiusFiveLooksRound) {
     draw_circle(CX, CY, 5, 15);

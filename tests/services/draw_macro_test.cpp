@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/screen.h"
+#include "test_support.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Directions, Strokes,
                                            StrokeCase{"L5", 95, 100}, StrokeCase{"R5", 105, 100},
                                            StrokeCase{"E5", 105, 95}, StrokeCase{"F5", 105, 105},
                                            StrokeCase{"G5", 95, 105}, StrokeCase{"H5", 95, 95},
-                                           StrokeCase{"M105,98", 105, 98}));
+                                           StrokeCase{"M105,98", 105, 98}),
+                         [](const auto& info) { return spelled_name(info.param.command); });
 
 TEST_F(Macro, LowerCaseAndBlanksReadTheSame) {
     draw_macro("bm 10 , 20 c 4 r 5 d5");
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
     Strings, Malformed,
     ::testing::Values("", "X", "U", "M10", "M10,", "M,5", "M10 20", "C", "P", "P4", "P4,", "Q99R5", "99",
                       "\x01\xff\x80", "M99999999999,99999999999", "R99999999999999999", "U-5", "M-5,5",
-                      "RRRRRRRR", ",,,,", "B", "BBBB", "BM 5 , ", "c", "N5", "T30"));
+                      "RRRRRRRR", ",,,,", "B", "BBBB", "BM 5 , ", "c", "N5", "T30"),
+    [](const auto& info) { return spelled_name(info.param); });
 
 TEST_F(Macro, MalformedStringsEndingMidCommandAreHarmless) {
     for (const char* text : {"B", "BM", "BM1", "BM1,", "C", "P1,", "R", "M", "  "}) {

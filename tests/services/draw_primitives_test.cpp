@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "services/screen.h"
+#include "test_support.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ TEST_P(PixelRounding, CoordinatesRoundToNearestTiesToEven) {
 INSTANTIATE_TEST_SUITE_P(Cases, PixelRounding,
                          ::testing::Values(RoundCase{2.5, 3.5, 2, 4}, RoundCase{1.5, 2.5, 2, 2},
                                            RoundCase{-0.5, 0.5, 0, 0}, RoundCase{10.49, 10.51, 10, 11},
-                                           RoundCase{639.4, 479.2, 639, 479}));
+                                           RoundCase{639.4, 479.2, 639, 479}),
+                         [](const auto& info) {
+                             return "At" + number_name(info.param.x) + "_" + number_name(info.param.y);
+                         });
 
 TEST(RoundToInt, TiesGoToTheEvenNeighbour) {
     EXPECT_EQ(round_to_int(0.5), 0);
@@ -105,7 +109,12 @@ INSTANTIATE_TEST_SUITE_P(Octants, Lines,
                                            LineCase{100, 100, 70, 90}, LineCase{100, 100, 90, 70},
                                            LineCase{100, 100, 130, 90}, LineCase{100, 100, 110, 70},
                                            LineCase{5, 5, 5, 5}, LineCase{20, 40, 20, 10},
-                                           LineCase{0, 0, 639, 479}));
+                                           LineCase{0, 0, 639, 479}),
+                         [](const auto& info) {
+                             const LineCase& l = info.param;
+                             return "From" + number_name(l.x1) + "_" + number_name(l.y1) + "To" +
+                                    number_name(l.x2) + "_" + number_name(l.y2);
+                         });
 
 TEST_F(Draw, LineToContinuesFromTheLastPoint) {
     draw_line(120, 100, 115, 100, 15);

@@ -7,6 +7,7 @@
 #include "common/cp866.h"
 #include "services/font_tables.h"
 #include "services/screen.h"
+#include "test_support.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{100, " 100 "}, NumberCase{7, " 7 "}, NumberCase{1.5, " 1.5 "},
                       NumberCase{1234567, " 1234567 "}, NumberCase{12345678, " 1.234568E+07 "},
                       NumberCase{double(1.0f / 3.0f), " .3333333 "}, NumberCase{double(0.1f), " .1 "},
-                      NumberCase{double(2.2f), " 2.2 "}));
+                      NumberCase{double(2.2f), " 2.2 "}),
+    [](const auto& info) { return number_name(info.param.value); });
 
 TEST_F(ScreenText, PrintNumberPrintsItsTextAtTheCursor) {
     locate(2, 73);
@@ -112,7 +114,8 @@ TEST_P(ScreenModes, SwitchSetsGeometryAndStartState) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScreenModes,
                          ::testing::Values(ModeCase{12, 640, 480, 30, 80}, ModeCase{7, 320, 200, 25, 40},
-                                           ModeCase{0, 640, 400, 25, 80}));
+                                           ModeCase{0, 640, 400, 25, 80}),
+                         [](const auto& info) { return "Mode" + number_name(info.param.mode); });
 
 TEST_F(ScreenText, ModesTheDisplayCannotShowFailAndChangeNothing) {
     fill_box(5, 5, 20, 20, 9);
@@ -206,7 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{12, 5, 71, 10, 5, 71, 6, 1},     // fits exactly; the cursor wraps
                       PlacementCase{12, 5, 72, 10, 6, 1, 6, 11},
                       PlacementCase{12, 5, 50, 100, 5, 50, 6, 70},   // longer than a row: wraps
-                      PlacementCase{12, 3, 1, 80, 3, 1, 4, 1}, PlacementCase{0, 25, 79, 5, 25, 1, 25, 6}));
+                      PlacementCase{12, 3, 1, 80, 3, 1, 4, 1}, PlacementCase{0, 25, 79, 5, 25, 1, 25, 6}),
+    [](const auto& info) {
+        const PlacementCase& p = info.param;
+        return "Mode" + number_name(p.mode) + "_Row" + number_name(p.row) + "_Column" + number_name(p.column) +
+               "_Length" + number_name(p.length);
+    });
 
 TEST_F(ScreenText, Mode7LineOverflowWrapsOntoTheNextRow) {
     ASSERT_TRUE(set_screen_mode(7));
@@ -301,7 +309,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{9, 3, 77, 4, 1}, ControlCase{10, 3, 5, 4, 5}, ControlCase{11, 3, 5, 1, 1},
                       ControlCase{13, 3, 5, 3, 1}, ControlCase{28, 3, 5, 3, 6}, ControlCase{29, 3, 5, 3, 4},
                       ControlCase{30, 3, 5, 2, 5}, ControlCase{31, 3, 5, 4, 5}, ControlCase{29, 3, 1, 3, 1},
-                      ControlCase{30, 1, 5, 1, 5}));
+                      ControlCase{30, 1, 5, 1, 5}),
+    [](const auto& info) {
+        const ControlCase& c = info.param;
+        return "Code" + number_name(int(c.code)) + "_Row" + number_name(c.row) + "_Column" +
+               number_name(c.column);
+    });
 
 TEST_F(ScreenText, FormFeedClearsTheScreen) {
     fill_box(0, 0, 639, 479, 5);

@@ -20,7 +20,7 @@ struct PitchCase {
     double frequency_hz;
 };
 
-// Test names show the music string.
+// Failure messages show the music string.
 template <typename Case>
 static auto operator<<(std::ostream& out, const Case& c) -> decltype(c.commands, out) {
     return out << '"' << c.commands << '"';
@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PitchCase{"O6B", 7954.53},      // 9642 >> 6 = 150
                       PitchCase{"O1B#", 264.04},      // C of octave 2: 18078 >> 2 = 4519
                       PitchCase{"O2C-", 247.50},      // B of octave 1: 9642 >> 1 = 4821
-                      PitchCase{"O1>C", 264.04}, PitchCase{"O1<C", 66.00}));
+                      PitchCase{"O1>C", 264.04}, PitchCase{"O1<C", 66.00}),
+    [](const auto& info) { return spelled_name(info.param.commands); });
 
 struct DurationCase {
     const char* commands;
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DurationCase{"T60C", 0.875, 0.125}, DurationCase{"T240L1C", 0.875, 0.125},
                       DurationCase{"MLC", 0.5, 0}, DurationCase{"MSC", 0.375, 0.125},
                       DurationCase{"MLMNC", 0.4375, 0.0625}, DurationCase{"MLC.", 0.75, 0},
-                      DurationCase{"MLC..", 1.125, 0}, DurationCase{"MLT210O1L8C", 240.0 / (210 * 8), 0}));
+                      DurationCase{"MLC..", 1.125, 0}, DurationCase{"MLT210O1L8C", 240.0 / (210 * 8), 0}),
+    [](const auto& info) { return spelled_name(info.param.commands); });
 
 TEST_F(SoundTest, RestLastsItsLengthInSilence) {
     play_music("P8");
@@ -214,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"C99999999999999999999", 1, 240.0 / (120 * 64)},
                       MalformedCase{"O99C", 1, 0.5}, MalformedCase{"P0", 0, 0},
                       MalformedCase{"<<<<<<<<<<C>>>>>>>>>>>>>>B#", 2, 0.5}, MalformedCase{"12345", 0, 0},
-                      MalformedCase{" , ; C , ; ", 1, 0.5}));
+                      MalformedCase{" , ; C , ; ", 1, 0.5}),
+    [](const auto& info) { return spelled_name(info.param.commands); });
 
 // Dots stretch a note by half each, up to a dotted whole note at the slowest tempo; a long run
 // of them once made a note last for ever and the wait for it overflow the clock.

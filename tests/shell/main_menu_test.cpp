@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"a", KEY_LEFT, KEY_RIGHT, " ", KEY_BACKSPACE, KEY_PAUSE, KEY_ENTER},
                                Phase::NEW_GAME,
                                1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_field);
 
 class MainMenu : public FreshRun {
 protected:
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuTextColour,
                          ::testing::Values(InheritedColour{"LightCyanAfterTable", 12, 11, 11},
                                            InheritedColour{"WhiteAfterPlay", 12, 15, 15},
                                            InheritedColour{"WhiteAfterHelpMode", 0, 11, 15}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         name_field);
 
 TEST_F(MainMenu, HelpComesBackWithFirstItemMarked) {
     push_keys({KEY_DOWN, KEY_ENTER, "x", KEY_UP, KEY_ESCAPE});

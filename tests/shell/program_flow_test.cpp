@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartUpEnd{"ExitItem", {KEY_DOWN, KEY_DOWN, KEY_ENTER}},
                       StartUpEnd{"HelpThenEscape", {KEY_DOWN, KEY_ENTER, "a", "b", KEY_ESCAPE}},
                       StartUpEnd{"WindowClosed", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    name_field);
 
 TEST_F(ProgramFlow, NewGameResetsTheGameFigures) {
     game_state.level = 3;

@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"WhilePresentationHolds", 0, 0, 3.5, 7, &PRESENTS, 10},
                       KeyCase{"OnThePicture", 0, 0, 6.0, 12, nullptr, 0},
                       KeyCase{"LongAfter", 0, 0, 50.0, 12, nullptr, 0}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    name_field);
 
 // How long the cards stay on the 18.2 Hz clock: the credits card 2.5 s after its stretch, the
 // presentation card 2 s after its own, each counted from a clock reading, so up to one tick short.
@@ -259,7 +259,8 @@ TEST_P(TitleTimings, CardsHoldTwoAndAHalfThenTwoSeconds) {
 
 // Noon, on a tick boundary; and a second before midnight, off it, so the first card's wait runs
 // across midnight.
-INSTANTIATE_TEST_SUITE_P(Title, TitleTimings, ::testing::Values(DEFAULT_CLOCK_START_SECONDS, 86399.0));
+INSTANTIATE_TEST_SUITE_P(Title, TitleTimings, ::testing::Values(DEFAULT_CLOCK_START_SECONDS, 86399.0),
+                         [](const auto& info) { return "Clock" + number_name(info.param); });
 
 TEST(TitleScreen, PictureShowsBandPlatesAndTheirTexts) {
     start_watched_run();

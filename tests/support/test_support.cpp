@@ -1,6 +1,8 @@
 // The shared test fixture: fresh headless runs, keys, program ends and the tone log.
 #include "test_support.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "services/screen.h"
@@ -37,4 +39,39 @@ double run_seconds() { return headless_run_seconds(); }
 std::string source_path(const std::string& relative) {
     const char* root = std::getenv("ZELMARO_SOURCE_DIR");
     return std::string(root ? root : ".") + "/" + relative;
+}
+
+static std::string spelled_character(unsigned char c) {
+    switch (c) {
+        case ' ': return "_";
+        case '#': return "Sharp";
+        case '+': return "Plus";
+        case '-': return "Minus";
+        case '.': return "Dot";
+        case ',': return "Comma";
+        case ';': return "Semicolon";
+        case '<': return "Less";
+        case '>': return "Greater";
+    }
+    if (c < 0x80 && (std::isalnum(c) || c == '_')) return std::string(1, static_cast<char>(c));
+    char code[4];
+    std::snprintf(code, sizeof code, "x%02X", c);
+    return code;
+}
+
+std::string spelled_name(std::string_view text) {
+    if (text.empty()) return "Empty";
+    std::string name;
+    for (size_t start = 0, end; start < text.size(); start = end) {
+        end = text.find_first_not_of(text[start], start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string spelled = spelled_character(text[start]);
+        // A long run of one sign reads better counted: "<<<<" gives "4Less".
+        if (spelled.size() > 1 && end - start > 2) {
+            name += std::to_string(end - start) + spelled;
+        } else {
+            for (size_t k = start; k < end; ++k) name += spelled;
+        }
+    }
+    return name;
 }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -26,6 +28,19 @@ const std::vector<HeadlessTone>& tone_log();
 double run_seconds();
 // A file of the source tree, from the relative path ("data/TOP10.TBL").
 std::string source_path(const std::string& relative);
+
+// Names of parameterized cases, which take only letters, digits and '_'.
+// The case's own `name` field.
+inline constexpr auto name_field = [](const auto& info) { return std::string(info.param.name); };
+// A text with its other characters spelled out: "O2C#" gives "O2CSharp", "M10 20" "M10_20",
+// ",,,," "4Comma", "" "Empty".
+std::string spelled_name(std::string_view text);
+// A number in its shortest exact form, spelled: -0.5 gives "Minus0Dot5".
+template <typename Number>
+std::string number_name(Number value) {
+    char text[32];
+    return spelled_name({text, std::to_chars(text, text + sizeof text, value).ptr});
+}
 
 // Starts every test on a fresh run.
 class FreshRun : public ::testing::Test {
