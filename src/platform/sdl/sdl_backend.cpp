@@ -5,8 +5,11 @@
 
 #include <SDL.h>
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -87,7 +90,15 @@ static bool shows_nothing() {
     return (driver == "offscreen" || driver == "dummy") && !SDL_GetHint(SDL_HINT_VIDEODRIVER);
 }
 
+// Xlib turns the UTF-8 title into the window's names by the C library's character type: the
+// user's, or a UTF-8 one where that is plain ASCII, which would lose the title's dash.
+static void take_utf8_character_type() {
+    std::setlocale(LC_CTYPE, "");
+    if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 static bool sdl_open_display() {
+    take_utf8_character_type();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || shows_nothing()) return false;
     int scale = window_scale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // nearest neighbour
