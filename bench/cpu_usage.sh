@@ -27,7 +27,7 @@ export DISPLAY=":$(cat "$work/display")"
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk} SDL_DISKAUDIOFILE=${SDL_DISKAUDIOFILE:-/dev/null} \
     "$zelmaro" --scale 1 --data-dir "$work/data" > "$work/game.log" 2>&1 &
 game_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZELMARO$' | head -n 1)
+window=$(timeout 20 xdotool search --sync --onlyvisible --class '^zelmaro$' | head -n 1)
 timeout 5 xdotool windowfocus --sync "$window"
 
 # User plus system time of all the program's threads, in clock ticks.

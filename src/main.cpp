@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,8 @@
 constexpr int EXIT_BAD_OPTIONS = 2;
 
 static const char* USAGE =
-    "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--aspect=square] [--data-dir DIR | --user-data]\n"
+    "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--aspect=square] [--screenshot-dir DIR]\n"
+    "               [--autoplay] [--data-dir DIR | --user-data]\n"
     "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
     "       zelmaro --headless --autoplay --games N [--clock SECONDS] [--data-dir DIR]\n"
     "       zelmaro --help | --version\n"
@@ -24,16 +26,22 @@ static const char* USAGE =
     "the record table TOP10.TBL.\n"
     "\n"
     "Window options:\n"
-    "  --scale N        window of N times 640x480 (default: the largest that fits)\n"
+    "  --scale N        window of N times 640x480 (default, and when N does not fit the\n"
+    "                   desktop: the largest that fits)\n"
     "  --fullscreen     start in full screen (Alt+Enter or F11 toggles it)\n"
     "  --mute           no sound\n"
     "  --aspect=square  the 320x200 and 640x400 screens with square pixels between black bands\n"
     "                   (default: every screen fills the same 4:3 frame, as on the original display)\n"
-    "In the window F12 saves the screen as zelmaro-YYYYMMDD-HHMMSS.png in the working directory.\n"
+    "  --screenshot-dir DIR\n"
+    "                   where F12 saves the screen as zelmaro-YYYYMMDD-HHMMSS.png (made when\n"
+    "                   first needed; default: $XDG_PICTURES_DIR/Zelmaro, else ~/Pictures/Zelmaro)\n"
+    "The window title tells when play is paused and when a screenshot was saved. A game\n"
+    "controller plays too: D-pad or left stick as the arrows, A and Start as Enter (Start pauses\n"
+    "play), B and Back as Escape; names are typed on the keyboard.\n"
     "\n"
     "Record table (without these options: TOP10.TBL of the current directory, which must exist):\n"
-    "  --data-dir DIR   work in DIR (made when missing), for the table, the screenshots and\n"
-    "                   relative snapshot files; a DIR without TOP10.TBL first gets the shipped one\n"
+    "  --data-dir DIR   work in DIR (made when missing), for the table and relative snapshot\n"
+    "                   files; a DIR without TOP10.TBL first gets the shipped one\n"
     "  --user-data      --data-dir with the player's folder: $XDG_DATA_HOME/zelmaro, else\n"
     "                   ~/.local/share/zelmaro\n"
     "\n"
@@ -50,6 +58,7 @@ static const char* USAGE =
     "  key NAME         NAME: up down left right enter esc backspace tab pause space f1..f12\n"
     "  key char N       the code page 866 byte N (1-255)\n"
     "  key text STRING  the rest of the line (UTF-8), one key per character\n"
+    "  pad BUTTON       a game controller's button: up down left right a b start back\n"
     "  snapshot FILE    the screen now: FILE.png (640x480, 320x200 or 640x400 palette image)\n"
     "                   or FILE.txt (text screen: 25 UTF-8 lines, trailing blanks trimmed);\n"
     "                   a relative FILE is taken from the working directory\n"
@@ -61,16 +70,17 @@ static const char* USAGE =
     "Autoplay:\n"
     "  --autoplay       the program plays by itself from the main menu on; any key hands the game\n"
     "                   back to the player\n"
-    "  --games N        with --autoplay: a line for each game on standard output, and after N\n"
-    "                   games a summary and the end (headless, no script is needed); its results\n"
-    "                   enter TOP10.TBL like a player's\n"
+    "  --games N        with --headless --autoplay: a line for each game on standard output,\n"
+    "                   and after N games a summary and the end (no script is needed); its\n"
+    "                   results enter TOP10.TBL like a player's\n"
     "\n"
     "Other options:\n"
     "  --help           this text\n"
     "  --version        the version\n"
     "\n"
     "Exit status: 0 when the player leaves the game or closes the window, 1 after a fatal failure\n"
-    "(no record table, no display, an unusable data folder), 2 for bad options or a bad script.\n";
+    "(no record table, no display, an unusable data folder, a table that cannot be saved), 2 for\n"
+    "bad options or a bad script.\n";
 
 struct Options {
     bool headless = false;
@@ -95,7 +105,8 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
         bool takes_value = option == "--script" || option == "--clock" || option == "--audio-log" ||
-                           option == "--scale" || option == "--data-dir" || option == "--games";
+                           option == "--scale" || option == "--data-dir" || option == "--games" ||
+                           option == "--screenshot-dir";
         if (takes_value && i + 1 >= argc) {
             *error = std::string(option) + " needs a value";
             return false;
@@ -150,6 +161,14 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         } else if (option == "--aspect=square") {
             options->sdl_options.square_pixels = true;
             window_option = true;
+        } else if (option == "--screenshot-dir") {
+            if (value.empty()) {
+                *error = "--screenshot-dir needs a folder";
+                return false;
+            }
+            // Absolute now: the run moves into the data folder later.
+            options->sdl_options.screenshot_folder = std::filesystem::absolute(value).string();
+            window_option = true;
         } else if (option == "--mute") {
             options->sdl_options.mute = true;
             window_option = true;
@@ -161,11 +180,11 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     if (options->user_data && !options->data_folder.empty()) {
         *error = "--data-dir and --user-data name two different folders";
     } else if (options->headless && window_option) {
-        *error = "--scale, --fullscreen, --mute and --aspect are for the window, not --headless";
+        *error = "--scale, --fullscreen, --mute, --aspect and --screenshot-dir are for the window, not --headless";
     } else if (!options->headless && headless_option) {
         *error = "--script, --clock and --audio-log need --headless";
-    } else if (options->report_games > 0 && !options->autoplay) {
-        *error = "--games needs --autoplay";
+    } else if (options->report_games > 0 && !(options->autoplay && options->headless)) {
+        *error = "--games needs --headless --autoplay";
     } else if (options->headless && options->headless_options.script_path.empty() &&
                options->report_games == 0) {
         *error = "--headless needs --script FILE (or --autoplay --games N)";
@@ -205,6 +224,8 @@ int main(int argc, char** argv) {
             return EXIT_SCRIPT_ERROR;
         }
     } else {
+        if (options.sdl_options.screenshot_folder.empty() && !pictures_folder().empty())
+            options.sdl_options.screenshot_folder = pictures_folder() + "/Zelmaro";
         install_sdl_backend(options.sdl_options);
     }
     if (!backend.open_display()) {

@@ -9,6 +9,7 @@
 #include "game/mowing.h"
 #include "services/picture.h"
 #include "services/input_clock.h"
+#include "services/screen.h"
 
 // Offsets from the cell's top-left corner; every picture starts with a 21 × 21 box of
 // MOWN_COLOUR, so the cell under the mower always looks mown.
@@ -114,11 +115,13 @@ std::optional<Phase> take_step(Facing facing) {
 // paused time, so no step falls due because of the pause.
 static void pause_play() {
     const double paused_at = timer();
+    set_play(Play::HELD);
     wait_for_key();
+    set_play(Play::RUNNING);
     game_state.step_clock = std::fmod(game_state.step_clock + seconds_since(paused_at), SECONDS_PER_DAY);
 }
 
-Phase drive_mower(Facing facing) {
+static Phase run_mower(Facing facing) {
     Facing& driving = game_state.facing;
     driving = facing;
     for (;;) {
@@ -140,6 +143,13 @@ Phase drive_mower(Facing facing) {
             break;
         }
     }
+}
+
+Phase drive_mower(Facing facing) {
+    set_play(Play::RUNNING);
+    const Phase next = run_mower(facing);
+    set_play(Play::NONE);
+    return next;
 }
 
 Phase place_mower() {

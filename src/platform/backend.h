@@ -23,6 +23,27 @@ inline std::string function_key(int number) {
     return std::string(1, '\0') + static_cast<char>(number <= 10 ? 58 + number : 122 + number);
 }
 
+// A controller's buttons (the left stick pushes the arrows), and the key in inkey form each
+// types: the arrows, A as Enter, B and Back as Escape, Start as Pause in play and as Enter
+// elsewhere. A controller types no letters.
+enum class PadButton { UP, DOWN, LEFT, RIGHT, A, B, START, BACK };
+
+// How far the picture shows play: the mower being driven, or held by a pause.
+enum class Play { NONE, RUNNING, HELD };
+
+inline std::string pad_key(PadButton button, Play play) {
+    switch (button) {
+        case PadButton::UP: return KEY_UP;
+        case PadButton::DOWN: return KEY_DOWN;
+        case PadButton::LEFT: return KEY_LEFT;
+        case PadButton::RIGHT: return KEY_RIGHT;
+        case PadButton::START: return play == Play::NONE ? KEY_ENTER : KEY_PAUSE;
+        case PadButton::A: return KEY_ENTER;
+        case PadButton::B: case PadButton::BACK: break;
+    }
+    return KEY_ESCAPE;
+}
+
 // The largest frame: the 640 × 480 screen.
 constexpr int FRAME_MAX_WIDTH = 640;
 constexpr int FRAME_MAX_HEIGHT = 480;
@@ -38,6 +59,7 @@ struct Frame {
     // nullptr on a graphics screen.
     const uint8_t (*text_chars)[TEXT_SCREEN_COLUMNS] = nullptr;
     int mode = -1;                    // the display mode it was drawn in
+    Play play = Play::NONE;           // a held play is named in the window's title
 };
 
 // What the machine says at every wait.

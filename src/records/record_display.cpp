@@ -84,6 +84,10 @@ Phase show_record_table() {
         print_number(entry.record_steps);
         new_line();
     }
+    // Keys typed before the table was shown, such as one past the name's last letter, do not end
+    // it: it stays until a key pressed once it is there.
+    while (!inkey().empty()) {
+    }
     wait_for_key();
     return Phase::MAIN_MENU;
 }

@@ -22,6 +22,7 @@ struct Screen {
     uint8_t text_chars[TEXT_SCREEN_ROWS][TEXT_SCREEN_COLUMNS] = {};     // mode 0, and -1 before the first switch: CP866
     uint8_t text_colours[TEXT_SCREEN_ROWS][TEXT_SCREEN_COLUMNS] = {};   // text screens only
     bool changed = false;   // set by every drawing operation; cleared when the frame is handed over
+    Play play = Play::NONE;  // set by the game through set_play
 };
 
 extern Screen screen;
@@ -29,7 +30,14 @@ extern Screen screen;
 // The screen as the backend is given it.
 inline Frame screen_frame() {
     return Frame{screen.width, screen.height, screen.pixels, screen.mode <= 0 ? screen.text_chars : nullptr,
-                 screen.mode};
+                 screen.mode, screen.play};
+}
+
+// Whether the mower is being driven or held; handed over with the next frame.
+inline void set_play(Play play) {
+    if (play == screen.play) return;
+    screen.play = play;
+    screen.changed = true;
 }
 
 struct Image {

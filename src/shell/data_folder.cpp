@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -26,6 +28,40 @@ std::string user_data_folder() {
     const char* home = std::getenv("HOME");
     if (home && home[0] != '\0') return std::string(home) + "/.local/share/zelmaro";
     return "";
+}
+
+// An absolute folder set in the environment; empty when unset, empty or relative.
+static std::string absolute_folder_from(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && value[0] == '/' ? value : "";
+}
+
+// XDG_PICTURES_DIR="$HOME/..." or "/..." of user-dirs.dirs, the only forms that file holds;
+// empty when it has none.
+static std::string pictures_folder_from_user_dirs(const std::string& home) {
+    std::string config_home = absolute_folder_from("XDG_CONFIG_HOME");
+    if (config_home.empty() && !home.empty()) config_home = home + "/.config";
+    if (config_home.empty()) return "";
+    std::ifstream file(config_home + "/user-dirs.dirs");
+    constexpr std::string_view KEY = "XDG_PICTURES_DIR=\"";
+    std::string folder;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind(KEY, 0) != 0 || line.back() != '"') continue;
+        std::string value = line.substr(KEY.size(), line.size() - KEY.size() - 1);
+        if (value.rfind("$HOME", 0) == 0 && !home.empty())
+            folder = home + value.substr(5);
+        else if (value.rfind('/', 0) == 0)
+            folder = value;
+    }
+    return folder;
+}
+
+std::string pictures_folder() {
+    const char* home_variable = std::getenv("HOME");
+    const std::string home = home_variable ? home_variable : "";
+    if (std::string folder = pictures_folder_from_user_dirs(home); !folder.empty()) return folder;
+    if (std::string folder = absolute_folder_from("XDG_PICTURES_DIR"); !folder.empty()) return folder;
+    return home.empty() ? "" : home + "/Pictures";
 }
 
 // The copy goes to a file beside the table's place and is renamed only when whole, so a failed

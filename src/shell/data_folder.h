@@ -7,6 +7,10 @@
 // $XDG_DATA_HOME/zelmaro, else ~/.local/share/zelmaro (an unset, empty or relative
 // XDG_DATA_HOME does not count); empty when HOME is not set either.
 std::string user_data_folder();
+// The player's pictures folder by the desktop's rules: XDG_PICTURES_DIR of user-dirs.dirs (in
+// $XDG_CONFIG_HOME, else ~/.config), else of the environment, else ~/Pictures; empty when HOME
+// is not set and none of these names an absolute folder.
+std::string pictures_folder();
 // Makes the folder (with its parents) when missing and the working directory; when it holds no
 // record file, copies the shipped TOP10.TBL into it, if one is found. False, with a one-line
 // message in *error, when the folder cannot be made or entered or the copy fails.

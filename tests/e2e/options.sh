@@ -22,7 +22,8 @@ expect 0 --version
 grep -Eqx 'zelmaro [0-9]+\.[0-9]+(\.[0-9]+)?' stdout.txt || fail "--version printed: $(cat stdout.txt)"
 
 for bad in "--bogus" "-x" "stray" "--scale" "--scale 0" "--data-dir" "--data-dir a --user-data" \
-           "--headless" "--clock 5" "--headless --script s.txt --mute"; do
+           "--headless" "--clock 5" "--headless --script s.txt --mute" "--screenshot-dir" \
+           "--headless --script s.txt --screenshot-dir shots" "--autoplay --games 3"; do
     # shellcheck disable=SC2086  # the words of $bad are the arguments
     expect 2 $bad
     [ "$(wc -l < stderr.txt)" -eq 1 ] && grep -q '^zelmaro: ' stderr.txt || fail "zelmaro $bad: message $(cat stderr.txt)"

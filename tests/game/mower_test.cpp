@@ -158,6 +158,38 @@ TEST(DriveMower, LosingTheFocusPausesUntilAKeyAfterItComesBack) {
     EXPECT_GT(clicks[2] - PLAY_START, 4.0);
 }
 
+// The pictures handed over tell the backend whether play runs or is held: a controller's Start
+// pauses and resumes play, a lost focus holds it, and B leaves it like Escape.
+struct PlayShown {
+    Play play;
+    double seconds;   // after the play's start
+};
+static std::vector<PlayShown> plays_shown;
+static void (*headless_present)(const Frame&) = nullptr;
+static void note_play(const Frame& frame) {
+    if (plays_shown.empty() || plays_shown.back().play != frame.play)
+        plays_shown.push_back({frame.play, run_seconds() - PLAY_START});
+    headless_present(frame);
+}
+
+TEST(DriveMower, HandsOverWhetherPlayRunsOrIsHeld) {
+    start_run_in_row_one(1, {at(0.5, "pad start"), at(1.5, "pad start"), at(2.0, "blur"), at(2.5, "focus"),
+                             at(3.0, "key space"), at(3.5, "pad b"), at(5.0, "quit")});
+    plays_shown.clear();
+    headless_present = backend.present;
+    backend.present = note_play;
+    EXPECT_EQ(drive_mower(Facing::LEFT), Phase::MAIN_MENU);
+    EXPECT_EQ(game_state.steps, 5) << "steps only in the 1.5 s that play ran";
+    inkey();   // hands over the picture after play
+    const Play expected[] = {Play::RUNNING, Play::HELD, Play::RUNNING, Play::HELD, Play::RUNNING, Play::NONE};
+    const double at_seconds[] = {0, 0.5, 1.5, 2.0, 3.0, 3.5};
+    ASSERT_EQ(plays_shown.size(), std::size(expected));
+    for (size_t k = 0; k < plays_shown.size(); ++k) {
+        EXPECT_EQ(plays_shown[k].play, expected[k]) << k;
+        EXPECT_NEAR(plays_shown[k].seconds, at_seconds[k], 0.01) << k;
+    }
+}
+
 TEST(PlaceMower, StartsOnCell16_9WithSomeFacing) {
     start_run_in_row_one(1, {at(0.1, "key esc"), at(5.0, "quit")});
     EXPECT_EQ(place_mower(), Phase::MAIN_MENU);

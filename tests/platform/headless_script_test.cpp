@@ -249,6 +249,30 @@ TEST_F(HarnessTest, NamedKeysGiveTheirInkeyForms) {
                                               extended(134), "\xC8"}));
 }
 
+// A controller types only the keys a player needs; Start pauses only a picture that shows play.
+TEST_F(HarnessTest, PadButtonsGiveTheirKeys) {
+    run("0 pad up\n0 pad down\n0 pad left\n0 pad right\n0 pad a\n0 pad b\n0 pad back\n0 pad start\n1 quit\n");
+    std::vector<std::string> keys;
+    for (const Arrival& arrival : arrivals) keys.push_back(arrival.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_ESCAPE,
+                                              KEY_ESCAPE, KEY_ENTER}));
+}
+
+TEST_F(HarnessTest, PadStartPausesPlay) {
+    for (Play play : {Play::RUNNING, Play::HELD}) {
+        std::string error;
+        ASSERT_TRUE(load("0.1 pad start\n0.2 quit\n", &error)) << error;
+        set_play(play);
+        std::vector<std::string> keys;
+        run_to_program_end([&] {
+            for (;;)
+                if (std::string key = inkey(); !key.empty()) keys.push_back(key);
+        });
+        EXPECT_EQ(keys, std::vector<std::string>{KEY_PAUSE}) << static_cast<int>(play);
+        backend.close();
+    }
+}
+
 struct BadScript {
     const char* name;
     const char* script;
@@ -278,6 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"CharCodeNotANumber", "1 key char x\n", "line 1: key char needs"},
                       BadScript{"TextWithoutText", "1 key text\n", "line 1: key text needs"},
                       BadScript{"TwoKeys", "1 key up down\n", "line 1: unexpected text"},
+                      BadScript{"UnknownPadButton", "1 pad x\n", "line 1: unknown pad button \"x\""},
+                      BadScript{"TwoPadButtons", "1 pad a b\n", "line 1: unexpected text"},
                       BadScript{"SnapshotNotPngOrTxt", "1 snapshot shot.bmp\n",
                                 "line 1: snapshot needs a file ending in .png or .txt"},
                       BadScript{"SnapshotWithoutFile", "1 snapshot\n", "line 1: snapshot needs"},

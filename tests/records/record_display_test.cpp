@@ -13,11 +13,26 @@ static const std::string HEAD_PLACE = to_cp866(" Место ");
 static const std::string HEAD_NAME = to_cp866("   Имя    ");
 static const std::string HEAD_TOTAL = to_cp866(" Общее кол-во шагов ");
 
+// A player who presses "k" once the table waits for its key.
+struct KeyOnceWaiting {
+    static inline bool pressed = false;
+    static inline void (*headless_idle)(double) = nullptr;
+    static void idle(double next_tick_seconds) {
+        headless_idle(next_tick_seconds);
+        if (waiting_for_key() && !pressed) {
+            pressed = true;
+            headless_push_key("k");
+        }
+    }
+};
+
 class TableScreen : public FreshRun {
 protected:
     void SetUp() override {
         FreshRun::SetUp();
         end_runs_after(60);
+        KeyOnceWaiting::headless_idle = backend.idle;
+        backend.idle = KeyOnceWaiting::idle;
         ASSERT_TRUE(set_screen_mode(12));
         fill_box(0, 0, 639, 479, 2);   // the last field
         record_table = RecordTable{};
@@ -25,8 +40,9 @@ protected:
     // Shows the table in the colour in force and takes the key that ends it.
     void show(int colour_before) {
         set_color(colour_before);
-        headless_push_key("k");
+        KeyOnceWaiting::pressed = false;
         EXPECT_EQ(show_record_table(), Phase::MAIN_MENU);
+        EXPECT_TRUE(KeyOnceWaiting::pressed);
         EXPECT_TRUE(inkey().empty()) << "the key was taken";
     }
 };
@@ -108,4 +124,12 @@ TEST_F(TableScreen, LongNameRunsOutUnderTheTotal) {
     EXPECT_TRUE(text_shows(11, 32, "ABCDEFGHIJKLMNOPQR", 11));
     EXPECT_TRUE(text_shows(11, 50, " 1200 ", 11));
     EXPECT_TRUE(text_shows(11, 56, "YZ", 11)) << "the name's tail beyond the total stays";
+}
+
+// A key typed past a name's eighth letter, already waiting when the table appears, does not
+// end it: the table stays for a key pressed once it is shown.
+TEST_F(TableScreen, KeysWaitingBeforeItAppearAreDiscarded) {
+    push_keys({"9", KEY_ENTER});
+    show(11);
+    EXPECT_TRUE(text_shows(5, 27, TITLE_1, 11)) << "the table was drawn";
 }

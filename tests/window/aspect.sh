@@ -19,7 +19,7 @@ help_page_fills() {
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         "$zelmaro" --scale "$scale" --data-dir "$work/data" > game.log 2>&1 &
     game_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZELMARO$' | head -n 1)
+    window=$(timeout 20 xdotool search --sync --onlyvisible --class '^zelmaro$' | head -n 1)
     [ -n "$window" ] || { fail "scale $scale: no window appeared: $(tail -n 3 game.log)"; return; }
     for _ in 1 2 3; do timeout 5 xdotool windowfocus --sync "$window" && break; sleep 0.5; done
     xdotool key --delay 300 space Down Return

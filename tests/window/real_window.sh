@@ -1,14 +1,18 @@
 #!/bin/bash
 # The real SDL build in a real X server (Xvfb): keys typed with xdotool, the window grabbed with
 # ImageMagick's import and checked against the headless program's own snapshots (the main menu,
-# both help pages) or by its pixels (a level start); F12 screenshots that the game never sees;
-# and, through SDL's disk audio driver, the pitch and length of every note of the start tune.
+# both help pages) or by its pixels (a level start); a --scale too large for the screen capped;
+# the keypad's arrows and Enter; F12 screenshots that the game never sees in the pictures folder;
+# the title bar of a paused play and of a saved screenshot; and, through SDL's disk audio
+# driver, the pitch and length of every note of the start tune.
 # Usage: real_window.sh ZELMARO SOURCE_DIR PNG_PROBE TONE_PROBE
 # Exit status 77 (skipped) only when no X server can be started; 1 when a check fails.
 set -u
 zelmaro=$1 source_dir=$2 probe=$3 tone_probe=$4
 work=$(mktemp -d)
 source "$(dirname "$0")/x_server.bash" 1024x768
+# xdotool reads the window's UTF-8 title only in a UTF-8 locale.
+export LC_ALL=C.UTF-8
 
 # The headless program's pictures of the same screens: what the window must show.
 cp "$source_dir/data/TOP10.TBL" .
@@ -30,15 +34,27 @@ SCRIPT
 # and the disk driver takes as it is (tone_probe refuses any sample a square wave cannot have).
 # Under AddressSanitizer leaks are not looked for in this run: the X, D-Bus and GL libraries
 # that SDL loads keep a little memory to the end. The headless runs look for ours.
+# Scale 3 (1920x1440) does not fit the 1024x768 screen: the window opens at scale 1. The
+# screenshots go to the pictures folder of the environment, as no user-dirs.dirs names one.
 data="$work/data_home/zelmaro"
-XDG_DATA_HOME="$work/data_home" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$zelmaro" --scale 1 --aspect=square --user-data > game.log 2>&1 &
+shots="$work/pictures/Zelmaro"
+mkdir -p "$work/config"
+XDG_DATA_HOME="$work/data_home" XDG_CONFIG_HOME="$work/config" XDG_PICTURES_DIR="$work/pictures" \
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$zelmaro" --scale 3 --aspect=square --user-data > game.log 2>&1 &
 game_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZELMARO$' | head -n 1)
+# Found by its class: searching by name reads only the old WM_NAME, whose UTF-8 xdotool's search
+# does not decode. Its title is _NET_WM_NAME, as window managers show it.
+window=$(timeout 20 xdotool search --sync --onlyvisible --class '^zelmaro$' | head -n 1)
 if [ -z "$window" ]; then
     fail "no window appeared: $(tail -n 3 game.log)"
     exit 1
 fi
+[ "$(xdotool getwindowname "$window")" = Zelmaro ] || fail "the title is \"$(xdotool getwindowname "$window")\""
+grep -q 'scale 3 does not fit the desktop; the window opens at scale 1' game.log ||
+    fail "no word of the capped scale: $(tail -n 3 game.log)"
+geometry=$(xdotool getwindowgeometry "$window" | grep -o '[0-9]*x[0-9]*$')
+[ "$geometry" = 640x480 ] || fail "the capped window is $geometry, not 640x480"
 for _ in 1 2 3; do timeout 5 xdotool windowfocus --sync "$window" && break; sleep 0.5; done
 
 # grab FILE [CROP]: the window's picture now, cropped to WIDTHxHEIGHT+X+Y if given.
@@ -58,8 +74,16 @@ until_shown() {
     return 1
 }
 key() { xdotool key --delay 100 "$@"; }
-# The screenshots in the data folder, oldest first; until_screenshot N waits for the Nth.
-screenshots() { find "$data" -maxdepth 1 -name 'zelmaro-*.png' | sort; }
+# The screenshots in the pictures folder, oldest first; until_screenshot N waits for the Nth.
+screenshots() { find "$shots" -maxdepth 1 -name 'zelmaro-*.png' 2> /dev/null | sort; }
+# until_title SECONDS TEXT: the window's title becomes TEXT in time.
+until_title() {
+    for _ in $(seq $(($1 * 10))); do
+        [ "$(xdotool getwindowname "$window")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 until_screenshot() {
     for _ in $(seq 50); do
         [ "$(screenshots | wc -l)" -ge "$1" ] && return 0
@@ -76,9 +100,10 @@ for _ in 1 2 3; do
 done
 same shot.png menu_expected.png || fail "main menu: the window does not show the headless picture"
 
-# The information item: the first help page, on a 640x400 text screen between black bars.
-key Down Return
-until_shown 5 same page.png help1_expected.png || fail "help page 1: the window does not show the headless picture"
+# The information item, chosen on the keypad with NumLock off: the first help page, on a 640x400
+# text screen between black bars.
+key KP_Down KP_Up KP_Down KP_Enter
+until_shown 5 same page.png help1_expected.png || fail "help page 1: the keypad did not choose it, or it differs"
 "$probe" shot.png 0,0:639,39=0 0,440:639,479=0 || fail "help page 1: no black bars above and below"
 # F12 there: the picture in the data folder, named by the date and time, and the page stays,
 # so the key did not reach the game.
@@ -109,14 +134,19 @@ key Pause
 until_shown 5 eval 'cp shot.png previous.png; sleep 0.6; grab shot.png && same shot.png previous.png' ||
     fail "Pause did not hold the mower"
 cp shot.png paused.png
+until_title 2 "Zelmaro — paused" || fail "paused, the title is \"$(xdotool getwindowname "$window")\""
 key F12
 until_screenshot 2 || fail "F12 during play saved no screenshot"
 second_shot=$(screenshots | tail -n 1)
 [ "$second_shot" != "$first_shot" ] && same "$second_shot" paused.png || fail "F12 screenshot differs from the paused window"
+until_title 2 "Zelmaro — screenshot saved: $(basename "$second_shot")" ||
+    fail "after F12 the title is \"$(xdotool getwindowname "$window")\""
 sleep 1.5
 grab shot.png && same shot.png paused.png || fail "F12 ended the pause, or the mower moved while paused"
+until_title 5 "Zelmaro — paused" || fail "a few seconds after F12 the title is \"$(xdotool getwindowname "$window")\""
 key space
 until_shown 4 eval '! same shot.png paused.png' || fail "play did not go on after the pause"
+until_title 2 "Zelmaro" || fail "play going on, the title is \"$(xdotool getwindowname "$window")\""
 
 # Escape leaves the game for the menu (again if the first was taken by a lost mower's box),
 # Escape in the menu ends the program with status 0.

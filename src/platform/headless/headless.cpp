@@ -16,13 +16,14 @@
 constexpr int64_t MICROSECONDS_PER_INKEY = 1000;   // every poll that finds nothing costs 1 ms
 constexpr double MAX_SCRIPT_SECONDS = 1e9;
 
-enum class ScriptAction { KEYS, SNAPSHOT, QUIT, BLUR, FOCUS };
+enum class ScriptAction { KEYS, PAD, SNAPSHOT, QUIT, BLUR, FOCUS };
 
 struct ScriptCommand {
     int64_t at_us;                  // run time at which it is carried out
     ScriptAction action;
     std::vector<std::string> keys;  // KEYS
     std::string path;               // SNAPSHOT
+    PadButton button = PadButton::A;  // PAD
 };
 
 struct HeadlessState {
@@ -67,6 +68,9 @@ static void carry_out(const ScriptCommand& command) {
     switch (command.action) {
         case ScriptAction::KEYS:
             headless.keys.insert(headless.keys.end(), command.keys.begin(), command.keys.end());
+            break;
+        case ScriptAction::PAD:   // what Start types depends on the picture it is pressed on
+            headless.keys.push_back(pad_key(command.button, headless.frame.play));
             break;
         case ScriptAction::SNAPSHOT: {
             std::string error;
@@ -160,6 +164,21 @@ static bool key_by_name(std::string_view name, std::string* key) {
     return true;
 }
 
+// Buttons of the `pad` command.
+static bool pad_button_by_name(std::string_view name, PadButton* button) {
+    static const std::pair<std::string_view, PadButton> BUTTONS[] = {
+        {"up", PadButton::UP}, {"down", PadButton::DOWN}, {"left", PadButton::LEFT}, {"right", PadButton::RIGHT},
+        {"a", PadButton::A},   {"b", PadButton::B},       {"start", PadButton::START}, {"back", PadButton::BACK},
+    };
+    for (const auto& [known, value] : BUTTONS) {
+        if (name == known) {
+            *button = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 static std::string_view next_word(std::string_view& rest) {
     size_t start = rest.find_first_not_of(" \t");
     if (start == std::string_view::npos) start = rest.size();
@@ -210,6 +229,13 @@ static bool parse_command(std::string_view line, ScriptCommand* command, std::st
             *error = "unknown key \"" + std::string(name) + "\"";
             return false;
         }
+    } else if (verb == "pad") {
+        std::string_view name = next_word(rest);
+        if (!pad_button_by_name(name, &command->button)) {
+            *error = "unknown pad button \"" + std::string(name) + "\"";
+            return false;
+        }
+        command->action = ScriptAction::PAD;
     } else if (verb == "snapshot") {
         size_t start = rest.find_first_not_of(" \t");
         size_t last = rest.find_last_not_of(" \t");

@@ -1,14 +1,17 @@
 // The SDL window: the screen expanded through the palette into a streaming texture once per
 // displayed frame and copied with whole-number scaling and letterboxing; keyboard, focus, close,
-// fullscreen toggling, F12 screenshots and the wall clock.
+// fullscreen toggling, F12 screenshots, the window title and the wall clock.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -23,8 +26,10 @@
 #include "platform/backend.h"
 #include "platform/sdl/frame_expansion.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_gamepad.h"
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
+constexpr double TITLE_NOTE_SECONDS = 3;   // how long the title tells of a screenshot
 
 struct SdlState {
     SdlOptions options;
@@ -46,6 +51,8 @@ struct SdlState {
     bool focus = true;
     double start_seconds = 0;         // local seconds since midnight when the display opened
     Uint64 start_counter = 0;
+    std::string title_note;           // told in the title until title_note_until on the clock
+    double title_note_until = 0;
 };
 
 static SdlState sdl;
@@ -69,6 +76,17 @@ static int fitting_scale() {
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 1;
     return std::max(1, std::min(bounds.w / FRAME_MAX_WIDTH, bounds.h / FRAME_MAX_HEIGHT));
+}
+
+// The scale asked for, unless the window would not fit the desktop; then, as when none is asked
+// for, the largest that fits. Full screen covers the whole screen at any scale.
+static int window_scale() {
+    const int fitting = fitting_scale();
+    if (sdl.options.scale == 0) return fitting;
+    if (sdl.options.scale <= fitting) return sdl.options.scale;
+    std::fprintf(stderr, "zelmaro: --scale %d does not fit the desktop; the window opens at scale %d\n",
+                 sdl.options.scale, fitting);
+    return fitting;
 }
 
 // SDL falls back to a driver that draws nowhere when no display answers; unless asked for by
@@ -124,16 +142,24 @@ static bool accelerated_renderer_is_software() {
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 1;
 }
 
+// Xlib turns the UTF-8 title into the window's names by the C library's character type: the
+// user's, or a UTF-8 one where that is plain ASCII, which would lose the title's dash.
+static void take_utf8_character_type() {
+    std::setlocale(LC_CTYPE, "");
+    if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 static bool sdl_open_display() {
+    take_utf8_character_type();
     if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && accelerated_renderer_is_software()) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");   // the window's surface without GL
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || shows_nothing()) return false;
-    int scale = sdl.options.scale > 0 ? sdl.options.scale : fitting_scale();
+    int scale = window_scale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // nearest neighbour
     Uint32 flags = SDL_WINDOW_RESIZABLE | (sdl.options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    sdl.window = SDL_CreateWindow("ZELMARO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    sdl.window = SDL_CreateWindow("Zelmaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   FRAME_MAX_WIDTH * scale, FRAME_MAX_HEIGHT * scale, flags);
     if (sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
     if (sdl.renderer)
@@ -145,6 +171,7 @@ static bool sdl_open_display() {
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0)
         sdl.frame_seconds = 1.0 / mode.refresh_rate;
     SDL_StartTextInput();
+    open_gamepads();
     if (!sdl.options.mute) open_tone_output();   // without a device the game runs silent
     sdl.start_seconds = local_seconds_since_midnight();
     sdl.start_counter = SDL_GetPerformanceCounter();
@@ -248,22 +275,52 @@ static void toggle_fullscreen() {
     SDL_SetWindowFullscreen(sdl.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// F12: the picture in the window as a PNG in the working directory (the data folder), named by
-// the local date and time. It is taken here, between two polls, so the game sees no key.
+// F12: the picture in the window as a PNG in the screenshot folder, named by the local date and
+// time. It is taken here, between two polls, so the game sees no key; the title tells of it.
 static void save_screenshot() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "zelmaro-%Y%m%d-%H%M%S", &local);
-    std::string path = std::string(stamp) + ".png";
+    const std::filesystem::path folder = sdl.options.screenshot_folder;
     std::error_code error;
-    for (int count = 2; std::filesystem::exists(path, error); ++count)   // a second shot in the same second
-        path = std::string(stamp) + "-" + std::to_string(count) + ".png";
-    if (write_palette_png(path, sdl.shown_pixels, sdl.shown_width, sdl.shown_height))
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);   // a failure shows in the write
+    std::string name = std::string(stamp) + ".png";
+    for (int count = 2; std::filesystem::exists(folder / name, error); ++count)   // a second shot in the same second
+        name = std::string(stamp) + "-" + std::to_string(count) + ".png";
+    const std::string path = (folder / name).string();
+    const bool saved = write_palette_png(path, sdl.shown_pixels, sdl.shown_width, sdl.shown_height);
+    if (saved)
         std::fprintf(stderr, "zelmaro: screenshot saved as %s\n", path.c_str());
     else
         std::fprintf(stderr, "zelmaro: cannot save the screenshot %s\n", path.c_str());
+    sdl.title_note = saved ? "screenshot saved: " + name : "cannot save the screenshot";
+    sdl.title_note_until = sdl_clock_seconds() + TITLE_NOTE_SECONDS;
+}
+
+// "Zelmaro", with a screenshot just saved or a held play after a dash; set only when it changes.
+static void show_title() {
+    if (!sdl.title_note.empty() && sdl_clock_seconds() >= sdl.title_note_until) sdl.title_note.clear();
+    std::string title = "Zelmaro";
+    if (!sdl.title_note.empty())
+        title += " — " + sdl.title_note;
+    else if (sdl.frame.play == Play::HELD)
+        title += " — paused";
+    if (title != SDL_GetWindowTitle(sdl.window)) SDL_SetWindowTitle(sdl.window, title.c_str());
+}
+
+// With NumLock off the keypad's 8, 2, 4 and 6 are the arrows, as on the original keyboard; with
+// it on they type their digits as text.
+static std::string keypad_arrow(const SDL_Keysym& key) {
+    if (key.mod & KMOD_NUM) return "";
+    switch (key.scancode) {
+        case SDL_SCANCODE_KP_8: return KEY_UP;
+        case SDL_SCANCODE_KP_2: return KEY_DOWN;
+        case SDL_SCANCODE_KP_4: return KEY_LEFT;
+        case SDL_SCANCODE_KP_6: return KEY_RIGHT;
+        default: return "";
+    }
 }
 
 // Keys that bring no text: their inkey form, or "" for keys the game does not see. Printable
@@ -302,7 +359,7 @@ static void handle_event(const SDL_Event& event) {
                 if (!event.key.repeat) toggle_fullscreen();
             } else if (key == SDLK_F12) {
                 if (!event.key.repeat) save_screenshot();
-            } else if (std::string typed = key_without_text(key); !typed.empty()) {
+            } else if (std::string typed = key_without_text(key) + keypad_arrow(event.key.keysym); !typed.empty()) {
                 sdl.keys.push_back(typed);
             }
             break;
@@ -310,7 +367,9 @@ static void handle_event(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             for (char c : to_cp866(event.text.text)) sdl.keys.push_back(std::string(1, c));
             break;
-        default: break;
+        default:
+            if (std::string typed = gamepad_key(event, sdl.frame.play); !typed.empty()) sdl.keys.push_back(typed);
+            break;
     }
 }
 
@@ -338,9 +397,11 @@ static void serve_window(double wake_seconds) {
         if (frame_differs_from_shown()) show_frame(sdl.frame.pixels, sdl.frame.width, sdl.frame.height);
     }
     if (sdl.frame_pending) wake_seconds = std::min(wake_seconds, sdl.last_present_seconds + sdl.frame_seconds);
+    if (!sdl.title_note.empty()) wake_seconds = std::min(wake_seconds, sdl.title_note_until);
     int wait_ms = static_cast<int>(std::ceil((wake_seconds - sdl_clock_seconds()) * 1000));
     SDL_Event event;
     if (!anything_new && wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle_event(event);
+    show_title();
 }
 
 // Before the clock's next tick nothing the game reads can change but the keys, so a poll that
@@ -353,6 +414,7 @@ static MachineState sdl_machine_state() { return {sdl.quit, 0, sdl.focus}; }
 
 static void sdl_close() {
     close_tone_output();
+    close_gamepads();
     close_window();
     SDL_Quit();
 }

@@ -1,6 +1,8 @@
 // The SDL backend: a resizable window showing the screen scaled by whole numbers, the keyboard
-// in inkey form, the wall clock since midnight and a square-wave tone generator.
+// and game controllers in inkey form, a held play and saved screenshots in the window title, the wall clock since midnight and a square-wave tone generator.
 #pragma once
+
+#include <string>
 
 struct SdlOptions {
     int scale = 0;            // window size in multiples of 640 × 480; 0: the largest that fits
@@ -9,6 +11,7 @@ struct SdlOptions {
     // Every mode fills the same 4:3 frame, as on the original display; square: the 320 × 200
     // and 640 × 400 screens keep square pixels, between black bands.
     bool square_pixels = false;
+    std::string screenshot_folder;   // where F12 saves, made when first needed; "": the working directory
 };
 
 // Fills `backend` with the SDL operations; nothing opens before backend.open_display().

@@ -1,0 +1,175 @@
+// The SDL backend itself on SDL's dummy video driver: a virtual game controller plugged in,
+// pressed and pulled out, the keypad without NumLock, and the window title of a held play and
+// of a saved screenshot.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace fs = std::filesystem;
+
+class SdlWindow : public ::testing::Test {
+protected:
+    fs::path shots;
+    SDL_Joystick* pad = nullptr;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);   // asked for by name, so the backend takes it
+        // The dummy window never gets the keyboard focus, without which SDL holds back controllers.
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        shots = fs::temp_directory_path() / ("zelmaro_sdl_" + std::to_string(getpid())) / "Pictures" / "Zelmaro";
+        fs::remove_all(shots.parent_path().parent_path());
+        SdlOptions options;
+        options.scale = 1;
+        options.mute = true;
+        options.screenshot_folder = shots.string();
+        install_sdl_backend(options);
+        ASSERT_TRUE(backend.open_display());
+    }
+    void TearDown() override {
+        if (pad) SDL_JoystickClose(pad);
+        backend.close();
+        fs::remove_all(shots.parent_path().parent_path());
+    }
+
+    // Lets the backend take in what happened, then every key it typed.
+    std::vector<std::string> keys() {
+        backend.idle(backend.clock_seconds());
+        std::vector<std::string> typed;
+        for (std::string key; backend.poll_key(&key);) typed.push_back(key);
+        return typed;
+    }
+    void plug_in_pad() {
+        SDL_VirtualJoystickDesc description{};
+        description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        description.naxes = SDL_CONTROLLER_AXIS_MAX;
+        description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        description.name = "virtual pad";
+        const int device = SDL_JoystickAttachVirtualEx(&description);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        pad = SDL_JoystickOpen(device);
+        ASSERT_NE(pad, nullptr) << SDL_GetError();
+        keys();
+    }
+    void press(SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(pad, button, SDL_PRESSED);
+        pressed = keys();
+        SDL_JoystickSetVirtualButton(pad, button, SDL_RELEASED);
+        EXPECT_TRUE(keys().empty()) << "a release types nothing";
+    }
+    void push_key(SDL_Scancode scancode, Uint16 mod) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        event.key.keysym.mod = mod;
+        SDL_PushEvent(&event);
+    }
+    std::vector<std::string> pressed;
+    static std::string title() { return SDL_GetWindowTitle(SDL_GetWindowFromID(1)); }
+};
+
+using Keys = std::vector<std::string>;
+
+TEST_F(SdlWindow, ControllerButtonsTypeTheirKeys) {
+    plug_in_pad();
+    struct Case {
+        SDL_GameControllerButton button;
+        std::string key;
+    };
+    for (const Case& c : {Case{SDL_CONTROLLER_BUTTON_DPAD_UP, KEY_UP}, Case{SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DOWN},
+                          Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, KEY_LEFT},
+                          Case{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KEY_RIGHT}, Case{SDL_CONTROLLER_BUTTON_A, KEY_ENTER},
+                          Case{SDL_CONTROLLER_BUTTON_B, KEY_ESCAPE}, Case{SDL_CONTROLLER_BUTTON_BACK, KEY_ESCAPE},
+                          Case{SDL_CONTROLLER_BUTTON_START, KEY_ENTER}, Case{SDL_CONTROLLER_BUTTON_X, ""}}) {
+        press(c.button);
+        EXPECT_EQ(pressed, c.key.empty() ? Keys{} : Keys{c.key}) << "button " << c.button;
+    }
+}
+
+TEST_F(SdlWindow, StartPausesAPictureOfPlay) {
+    plug_in_pad();
+    static const uint8_t pixels[640 * 480] = {};
+    for (Play play : {Play::RUNNING, Play::HELD, Play::NONE}) {
+        backend.present(Frame{640, 480, pixels, nullptr, 12, play});
+        press(SDL_CONTROLLER_BUTTON_START);
+        EXPECT_EQ(pressed, Keys{play == Play::NONE ? KEY_ENTER : KEY_PAUSE}) << static_cast<int>(play);
+    }
+}
+
+// One arrow per push out of the dead zone; a stick held over or drifting near the middle types
+// nothing more.
+TEST_F(SdlWindow, LeftStickTypesOneArrowPerPush) {
+    plug_in_pad();
+    struct Move {
+        SDL_GameControllerAxis axis;
+        Sint16 value;
+        Keys typed;
+    };
+    const Move moves[] = {
+        {SDL_CONTROLLER_AXIS_LEFTX, 6000, {}},          {SDL_CONTROLLER_AXIS_LEFTX, 30000, {KEY_RIGHT}},
+        {SDL_CONTROLLER_AXIS_LEFTX, 32767, {}},         {SDL_CONTROLLER_AXIS_LEFTX, 12000, {}},
+        {SDL_CONTROLLER_AXIS_LEFTX, 30000, {}},         {SDL_CONTROLLER_AXIS_LEFTX, 0, {}},
+        {SDL_CONTROLLER_AXIS_LEFTX, -30000, {KEY_LEFT}}, {SDL_CONTROLLER_AXIS_LEFTY, -30000, {KEY_UP}},
+        {SDL_CONTROLLER_AXIS_LEFTY, 0, {}},             {SDL_CONTROLLER_AXIS_LEFTY, 30000, {KEY_DOWN}},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 30000, {}},
+    };
+    for (const Move& move : moves) {
+        SDL_JoystickSetVirtualAxis(pad, move.axis, move.value);
+        EXPECT_EQ(keys(), move.typed) << "axis " << move.axis << " at " << move.value;
+    }
+}
+
+TEST_F(SdlWindow, ControllersComeAndGo) {
+    plug_in_pad();
+    const int device_count = SDL_NumJoysticks();
+    SDL_JoystickClose(pad);
+    pad = nullptr;
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device_count - 1), 0) << SDL_GetError();
+    EXPECT_TRUE(keys().empty());
+    plug_in_pad();
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(pressed, Keys{KEY_ENTER}) << "a controller plugged in again plays";
+}
+
+TEST_F(SdlWindow, KeypadArrowsWithoutNumLock) {
+    const SDL_Scancode pad_keys[] = {SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_6,
+                                     SDL_SCANCODE_KP_ENTER};
+    for (SDL_Scancode key : pad_keys) push_key(key, KMOD_NONE);
+    EXPECT_EQ(keys(), (Keys{KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER}));
+    push_key(SDL_SCANCODE_KP_8, KMOD_NUM);   // with NumLock its digit comes as text
+    EXPECT_TRUE(keys().empty());
+}
+
+TEST_F(SdlWindow, TitleTellsOfAHeldPlayAndASavedScreenshot) {
+    static const uint8_t pixels[640 * 480] = {};
+    keys();
+    EXPECT_EQ(title(), "Zelmaro");
+    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::HELD});
+    keys();
+    EXPECT_EQ(title(), "Zelmaro — paused");
+    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::RUNNING});
+    keys();
+    EXPECT_EQ(title(), "Zelmaro");
+
+    push_key(SDL_SCANCODE_F12, KMOD_NONE);
+    EXPECT_TRUE(keys().empty()) << "the game does not see F12";
+    ASSERT_TRUE(fs::is_directory(shots)) << "the folder is made when first needed";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(shots)) names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(title(), "Zelmaro — screenshot saved: " + names[0]);
+    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::HELD});
+    const double saved_at = backend.clock_seconds();
+    while (title() != "Zelmaro — paused" && backend.clock_seconds() < saved_at + 10) backend.wait_until(saved_at + 10);
+    EXPECT_EQ(title(), "Zelmaro — paused") << "a held play is told again after the note";
+    EXPECT_NEAR(backend.clock_seconds() - saved_at, 3, 0.5) << "the note stays a few seconds";
+}
