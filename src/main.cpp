@@ -36,7 +36,7 @@ static const char* USAGE =
     "                   ~/.local/share/zelmaro\n"
     "\n"
     "Headless runs (no window, no sound device, a virtual clock):\n"
-    "  --script FILE    timed commands, one a line: AT_SECONDS COMMAND\n"
+    "  --script FILE    timed commands, one a line: AT_SECONDS COMMAND (at most 86400)\n"
     "  --clock SECONDS  seconds since midnight at the start (default 43200)\n"
     "  --audio-log FILE one line per tone or rest as it starts:\n"
     "                   start seconds, frequency Hz (0: rest), duration seconds\n"
@@ -68,7 +68,8 @@ static const char* USAGE =
     "  --version        the version\n"
     "\n"
     "Exit status: 0 when the player leaves the game or closes the window, 1 after a fatal failure\n"
-    "(no record table, no display, an unusable data folder), 2 for bad options or a bad script.\n";
+    "(no record table, no display, an unusable data folder), 2 for bad options, a bad script, or\n"
+    "a snapshot or audio log that cannot be written.\n";
 
 struct Options {
     bool headless = false;

@@ -2,13 +2,18 @@
 // timed commands, the tone log, focus and quit. Snapshots are written by headless_snapshot.cpp.
 #include "platform/headless/headless.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
-#include <fstream>
 
 #include "platform/backend.h"
 #include "services/cp866.h"
@@ -16,7 +21,8 @@
 #include "shell/program_flow.h"
 
 constexpr int64_t MICROSECONDS_PER_INKEY = 1000;   // every poll that finds nothing costs 1 ms
-constexpr double MAX_SCRIPT_SECONDS = 1e9;
+constexpr double MAX_SCRIPT_SECONDS = 86400;        // a day of virtual time
+constexpr size_t MAX_SCRIPT_BYTES = 16 << 20;
 
 enum class ScriptAction { KEYS, SNAPSHOT, QUIT, BLUR, FOCUS };
 
@@ -39,6 +45,7 @@ struct HeadlessState {
     std::deque<HeadlessTone> waiting_tones;  // queued, not yet started
     std::vector<HeadlessTone> tone_log;
     FILE* audio_log = nullptr;
+    std::string audio_log_path;
 };
 
 static HeadlessState headless;
@@ -50,16 +57,28 @@ static int64_t microseconds_at_or_after(double run_seconds) {
 
 static double run_seconds() { return static_cast<double>(headless.now_us) / 1e6; }
 
+// Each line is flushed at once, so a write error ends the run at the tone that met it rather
+// than leaving a short log behind a run that seemed to succeed.
+static void log_tone(const HeadlessTone& tone) {
+    if (std::fprintf(headless.audio_log, "%.6f %.2f %.6f\n", tone.start_seconds, tone.frequency_hz,
+                     tone.duration_seconds) >= 0 &&
+        std::fflush(headless.audio_log) == 0)
+        return;
+    std::fprintf(stderr, "zelmaro: cannot write the audio log %s: %s\n", headless.audio_log_path.c_str(),
+                 std::strerror(errno));
+    std::fclose(headless.audio_log);
+    headless.audio_log = nullptr;
+    throw ProgramEnd{EXIT_SCRIPT_ERROR};
+}
+
 // Moves the tones whose start has come into the log.
 static void start_due_tones() {
     while (!headless.waiting_tones.empty() &&
            microseconds_at_or_after(headless.waiting_tones.front().start_seconds) <= headless.now_us) {
-        const HeadlessTone& tone = headless.waiting_tones.front();
-        headless.tone_log.push_back(tone);
-        if (headless.audio_log)
-            std::fprintf(headless.audio_log, "%.6f %.2f %.6f\n", tone.start_seconds, tone.frequency_hz,
-                         tone.duration_seconds);
+        const HeadlessTone tone = headless.waiting_tones.front();
         headless.waiting_tones.pop_front();
+        headless.tone_log.push_back(tone);
+        if (headless.audio_log) log_tone(tone);
     }
 }
 
@@ -180,8 +199,12 @@ static bool parse_command(std::string_view line, ScriptCommand* command, std::st
     std::string_view rest = line;
     std::string_view time_word = next_word(rest);
     double seconds = 0;
-    if (!parse_whole(time_word, &seconds) || !(seconds >= 0) || seconds > MAX_SCRIPT_SECONDS) {
+    if (!parse_whole(time_word, &seconds) || !(seconds >= 0)) {
         *error = "expected a time in seconds, found \"" + std::string(time_word) + "\"";
+        return false;
+    }
+    if (seconds > MAX_SCRIPT_SECONDS) {
+        *error = "the time " + std::string(time_word) + " lies beyond a day (86400 s) of virtual time";
         return false;
     }
     command->at_us = std::llround(seconds * 1e6);
@@ -239,15 +262,40 @@ static bool parse_command(std::string_view line, ScriptCommand* command, std::st
     return true;
 }
 
-static bool load_script(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot read the script " + path;
-        return false;
+// Why the open file cannot be a script, or "" once its bytes are in *text. Only a regular file
+// is read: a FIFO or a device could block or never end.
+static std::string read_open_script(int fd, std::string* text) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) return std::strerror(errno);
+    if (!S_ISREG(status.st_mode)) return "not a regular file";
+    char block[4096];
+    for (ssize_t count; (count = ::read(fd, block, sizeof block)) != 0;) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return std::strerror(errno);
+        text->append(block, static_cast<size_t>(count));
+        if (text->size() > MAX_SCRIPT_BYTES) return "larger than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes";
     }
-    std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    return "";
+}
+
+static bool read_script(const std::string& path, std::string* text, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string failure = fd < 0 ? std::strerror(errno) : read_open_script(fd, text);
+    if (fd >= 0) ::close(fd);
+    if (failure.empty()) return true;
+    *error = "cannot read the script " + path + ": " + failure;
+    return false;
+}
+
+static bool load_script(const std::string& path, std::string* error) {
+    std::string text;
+    if (!read_script(path, &text, error)) return false;
+    std::string_view rest = text;
+    for (int number = 1; !rest.empty(); ++number) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         ScriptCommand command{};
@@ -279,9 +327,10 @@ bool install_headless(const HeadlessOptions& options, std::string* error) {
     if (!options.audio_log_path.empty()) {
         headless.audio_log = std::fopen(options.audio_log_path.c_str(), "w");
         if (!headless.audio_log) {
-            *error = "cannot create the audio log " + options.audio_log_path;
+            *error = "cannot create the audio log " + options.audio_log_path + ": " + std::strerror(errno);
             return false;
         }
+        headless.audio_log_path = options.audio_log_path;
     }
     return true;
 }
