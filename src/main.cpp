@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -205,8 +206,12 @@ int main(int argc, char** argv) {
     }
     if (!backend.open_display()) {
         backend.close();
-        // No window at all: standard error is the only place left for the display message.
-        std::fprintf(stderr, "%s\n", std::string(failure_message(Failure::DISPLAY)).c_str());
+        // No window at all: standard error is the only place left for the display message, and
+        // for what was missing.
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "%s\nzelmaro: no display was found (%s)\n",
+                     std::string(failure_message(Failure::DISPLAY)).c_str(),
+                     display && *display ? "the one DISPLAY names does not answer" : "DISPLAY is not set");
         return EXIT_FATAL;
     }
     int exit_status = EXIT_NORMAL;

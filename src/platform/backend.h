@@ -17,6 +17,7 @@ struct Backend {
     bool (*quit_requested)();      // the window was closed (or the script said quit)
     bool (*has_focus)();           // the window holds the keyboard focus
     void (*close)();
+    bool (*keys_may_come)();       // a key can still arrive: a keyboard, or script keys to come
 };
 
 extern Backend backend;

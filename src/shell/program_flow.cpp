@@ -8,6 +8,7 @@
 #include "game/level_end.h"
 #include "game/level_setup.h"
 #include "game/mower.h"
+#include "platform/backend.h"
 #include "records/record_display.h"
 #include "records/record_file.h"
 #include "records/record_insertion.h"
@@ -68,9 +69,9 @@ void fatal_message(std::string_view message) {
     print_text(message);
     new_line();
     // A windowed program must not flash its last words away; a window closed meanwhile still
-    // ends the run as a failure.
+    // ends the run as a failure. Where no key can come any more, the run ends at once.
     try {
-        wait_for_key();
+        if (backend.keys_may_come()) wait_for_key();
     } catch (const ProgramEnd&) {
     }
     end_program(EXIT_FATAL);

@@ -326,6 +326,19 @@ INSTANTIATE_TEST_SUITE_P(
                        "larger than 16777216 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Keys can still come while keys wait or a key command is still ahead, and not after that.
+TEST_F(HarnessTest, KeysMayComeWhileTheScriptHasKeysAhead) {
+    std::string error;
+    ASSERT_TRUE(load("0.5 key up\n1.0 blur\n2.0 quit\n", &error)) << error;
+    EXPECT_TRUE(backend.keys_may_come());
+    delay(0.6);
+    EXPECT_TRUE(backend.keys_may_come()) << "the key waits in the buffer";
+    EXPECT_EQ(inkey(), KEY_UP);
+    EXPECT_FALSE(backend.keys_may_come()) << "only a blur and a quit are left";
+    headless_push_key("x");
+    EXPECT_TRUE(backend.keys_may_come());
+}
+
 // A full disk under the audio log ends the run at the first tone, with the reason.
 TEST_F(HarnessTest, AudioLogWriteErrorEndsTheRun) {
     HeadlessOptions options;

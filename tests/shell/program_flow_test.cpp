@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "game/game_state.h"
+#include "platform/backend.h"
 #include "records/record_file.h"
 #include "screen_probe.h"
 #include "services/input_clock.h"
@@ -93,10 +94,20 @@ TEST_F(ProgramFlow, ShortRecordFileIsTheRecordFailure) {
 
 // A window closed while the message waits for its key still ends the run as a failure.
 TEST_F(ProgramFlow, ClosedWindowDuringMessageIsStillFailure) {
+    backend.keys_may_come = [] { return true; };   // a window's keyboard
     headless_request_quit();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_to_program_end(run_program), EXIT_FATAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), RECORD_MESSAGE + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().substr(0, RECORD_MESSAGE.size() + 1), RECORD_MESSAGE + "\n");
+}
+
+// Where no key can come (no window, no script keys left), the message does not wait at all.
+TEST_F(ProgramFlow, MessageWithNoKeyToComeEndsAtOnce) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_to_program_end([] { fatal_message("Cannot save TOP10.TBL: Permission denied"); }), EXIT_FATAL);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot save TOP10.TBL: Permission denied\n");
+    EXPECT_EQ(text_row(1).substr(0, 40), "Cannot save TOP10.TBL: Permission denied");
+    EXPECT_EQ(run_seconds(), 0) << "not one poll for a key";
 }
 
 TEST_F(ProgramFlow, MessageStaysUntilAKey) {

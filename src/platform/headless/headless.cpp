@@ -148,6 +148,15 @@ static bool headless_quit_requested() { return headless.quit; }
 
 static bool headless_has_focus() { return headless.focus; }
 
+// Keys waiting, or a key command of the script still to come. Without either, a wait for a key
+// could only end by the script running out.
+static bool headless_keys_may_come() {
+    if (!headless.keys.empty()) return true;
+    for (size_t i = headless.next_command; !headless.quit && i < headless.script.size(); ++i)
+        if (headless.script[i].action == ScriptAction::KEYS) return true;
+    return false;
+}
+
 static void headless_close() {
     if (headless.audio_log) std::fclose(headless.audio_log);
     headless.audio_log = nullptr;
@@ -316,7 +325,7 @@ bool install_headless(const HeadlessOptions& options, std::string* error) {
     backend = Backend{headless_open_display, headless_present,   headless_queue_tone,
                       headless_poll_key,     headless_clock_seconds, headless_idle,
                       headless_wait_until,   headless_quit_requested, headless_has_focus,
-                      headless_close};
+                      headless_close,        headless_keys_may_come};
     if (!options.script_path.empty()) {
         if (!load_script(options.script_path, error)) return false;
         if (headless.script.empty()) {

@@ -265,9 +265,13 @@ static void sdl_close() {
     SDL_Quit();
 }
 
+// The window's keyboard can always give a key.
+static bool sdl_keys_may_come() { return true; }
+
 void install_sdl_backend(const SdlOptions& options) {
     sdl = SdlState{};
     sdl.options = options;
     backend = Backend{sdl_open_display, sdl_present,   sdl_queue_tone,     sdl_poll_key,  sdl_clock_seconds,
-                      sdl_idle,         sdl_wait_until, sdl_quit_requested, sdl_has_focus, sdl_close};
+                      sdl_idle,         sdl_wait_until, sdl_quit_requested, sdl_has_focus, sdl_close,
+                      sdl_keys_may_come};
 }
