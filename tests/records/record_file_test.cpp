@@ -268,17 +268,74 @@ INSTANTIATE_TEST_SUITE_P(
                   "Permission denied"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RecordFile, MissingFileIsTheRecordFailure) {
-    headless_push_key("x");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(run_to_program_end(load_records), EXIT_FATAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Good file TOP10.TBL not found !!!\n");
+// Files in the way of start-up: each is the record-file failure at once, the path and the reason
+// on the second line of standard error, and the file is left as it was. The reading runs in a
+// child process of an unprivileged user, which a hang or a crash cannot take down with the tests.
+struct HostileFile {
+    const char* name;
+    void (*plant)();   // puts it in the place of TOP10.TBL
+    std::string reason;
+};
+
+static std::ostream& operator<<(std::ostream& out, const HostileFile& file) { return out << file.name; }
+
+class HostileRecordFile : public RecordFile, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(HostileRecordFile, IsTheRecordFailureWithItsReason) {
+    GetParam().plant();
+    const std::string before = file_state("TOP10.TBL");
+    const ChildRun run = run_in_child(load_records);
+    EXPECT_EQ(run.signal, 0) << "neither a crash nor a hang";
+    EXPECT_EQ(run.exit_status, EXIT_FATAL);
+    EXPECT_EQ(run.error_output, "Good file TOP10.TBL not found !!!\nzelmaro: " +
+                                    (folder.path() / "TOP10.TBL").string() + ": " + GetParam().reason + "\n");
+    EXPECT_EQ(file_state("TOP10.TBL"), before);
 }
 
-TEST_F(RecordFile, FolderNamedLikeTheFileIsTheRecordFailure) {
-    std::filesystem::create_directory("TOP10.TBL");
-    headless_push_key("x");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(run_to_program_end(load_records), EXIT_FATAL);
-    ::testing::internal::GetCapturedStderr();
+static const std::string MISSING =
+    "missing (start the game in the folder that holds it, or give --user-data or --data-dir DIR for a folder of "
+    "its own that gets the shipped table)";
+
+static void write_sparse(off_t size) {
+    write_bytes("TOP10.TBL", ten_places());
+    ASSERT_EQ(::truncate("TOP10.TBL", size), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, HostileRecordFile,
+    ::testing::Values(
+        HostileFile{"Missing", [] {}, MISSING},
+        HostileFile{"LinkToNothing", [] { std::filesystem::create_symlink("nowhere", "TOP10.TBL"); }, MISSING},
+        HostileFile{"LinkToItself", [] { std::filesystem::create_symlink("TOP10.TBL", "TOP10.TBL"); },
+                    "unreadable: Too many levels of symbolic links"},
+        HostileFile{"Folder", [] { std::filesystem::create_directory("TOP10.TBL"); }, "not a regular file"},
+        HostileFile{"Fifo", [] { ASSERT_EQ(::mkfifo("TOP10.TBL", 0666), 0); }, "not a regular file"},
+        HostileFile{"LinkToEndlessDevice", [] { std::filesystem::create_symlink("/dev/zero", "TOP10.TBL"); },
+                    "not a regular file"},
+        HostileFile{"LinkToEmptyDevice", [] { std::filesystem::create_symlink("/dev/null", "TOP10.TBL"); },
+                    "not a regular file"},
+        HostileFile{"Huge", [] { write_sparse(off_t{1} << 32); }, "too large: more than 65536 bytes"},
+        HostileFile{"OneByteTooMany", [] { write_sparse(RECORD_FILE_LIMIT + 1); },
+                    "too large: more than 65536 bytes"},
+        HostileFile{"Unreadable",
+                    [] {
+                        write_bytes("TOP10.TBL", ten_places());
+                        std::filesystem::permissions("TOP10.TBL", std::filesystem::perms::none);
+                    },
+                    "unreadable: Permission denied"},
+        HostileFile{"Empty", [] { write_bytes("TOP10.TBL", ""); },
+                    "not in the table's format: the data end at line 1, where the name of place 1 should be"},
+        HostileFile{"NineteenLines", [] { write_bytes("TOP10.TBL", without_last_line(ten_places())); },
+                    "not in the table's format: the data end at line 20, where the total of place 10 should be"},
+        HostileFile{"CtrlZInLine19", [] { write_bytes("TOP10.TBL", replace_first(ten_places(), "P10", "\x1a")); },
+                    "not in the table's format: the data end at line 19, where the name of place 10 should be"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The cap leaves room: a table padded with further lines up to the cap still loads.
+TEST_F(RecordFile, TableUpToTheCapLoads) {
+    std::string bytes = ten_places() + "padding\r\n";
+    bytes += std::string(RECORD_FILE_LIMIT - bytes.size(), 'x');
+    write_bytes("TOP10.TBL", bytes);
+    load_records();
+    EXPECT_TRUE(record_table == ten_places_table());
 }

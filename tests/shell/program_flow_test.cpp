@@ -76,7 +76,11 @@ TEST_F(ProgramFlow, MissingRecordFileStopsBeforeAnythingElse) {
     headless_push_key("x");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_to_program_end(run_program), EXIT_FATAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), RECORD_MESSAGE + "\n");
+    const std::string detail = "zelmaro: " + (folder.path() / "TOP10.TBL").string() +
+                               ": missing (start the game in the folder that holds it, or give --user-data or "
+                               "--data-dir DIR for a folder of its own that gets the shipped table)\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), RECORD_MESSAGE + "\n" + detail)
+        << "the message, then the path, the reason and a hint";
     expect_text_screen_message(RECORD_MESSAGE);
     EXPECT_FALSE(std::filesystem::exists("TOP10.TBL")) << "no table is made up";
 }
