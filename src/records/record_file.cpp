@@ -1,6 +1,5 @@
 // The record table of the run and the file TOP10.TBL: finding it without regard to case, the
-// item reader, the line writer, reading the file with a cap and a reason for every refusal, and
-// a save that never leaves a half-written table behind.
+// item reader, the line writer, and reading the file with a cap and a reason for every refusal.
 #include "records/record_file.h"
 
 #include <fcntl.h>
@@ -10,7 +9,6 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -214,36 +212,4 @@ void load_records() {
     fatal_error(Failure::RECORD_FILE,
                 (std::filesystem::current_path(ignored) / name.value_or(std::string(RECORD_FILE_NAME))).string() +
                     ": " + reason);
-}
-
-static bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written == 0) errno = EIO;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-// The new table goes to a file beside the old one and replaces it by a rename only once it is
-// written and synced, so a failure at any point leaves the old table whole.
-void save_records(const RecordTable& entries) {
-    const std::string path = find_record_file().value_or(std::string(RECORD_FILE_NAME));
-    const std::string temporary = path + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    bool saved = fd >= 0 && write_all(fd, format_records(entries)) && ::fsync(fd) == 0;
-    int error = errno;
-    if (fd >= 0 && ::close(fd) != 0 && saved) {
-        saved = false;
-        error = errno;
-    }
-    if (saved && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        saved = false;
-        error = errno;
-    }
-    if (saved) return;
-    if (fd >= 0) ::unlink(temporary.c_str());
-    fatal_message("Cannot save " + path + ": " + std::strerror(error));
 }

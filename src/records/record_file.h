@@ -47,6 +47,3 @@ bool read_record_file(const std::string& path, std::string* bytes, std::string* 
 // regular file, unreadable, too large or short of items is the record-file failure, with the
 // path and the reason on standard error.
 void load_records();
-// Replaces the file by the entries; the old file stays whole unless the new one is complete.
-// A failure ends the program with a message naming the file and the reason.
-void save_records(const RecordTable& entries);

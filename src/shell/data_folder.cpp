@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "records/record_file.h"
+#include "records/record_save.h"
 
 namespace fs = std::filesystem;
 
@@ -22,18 +23,15 @@ std::string user_data_folder() {
     return "";
 }
 
-// The copy goes to a file beside the table's place and is renamed only when whole, so a failed
-// copy leaves no short table that start-up would refuse. Nothing shipped is no failure here:
+// The copy is made whole beside the table's place before it takes the name, so a failed copy
+// leaves no short table that start-up would refuse. Nothing shipped is no failure here:
 // start-up then reports the missing table as ever.
-static bool copy_shipped_records(std::error_code* failure) {
+static bool copy_shipped_records(std::string* reason) {
     for (const char* shipped : SHIPPED_RECORD_FILES) {
         std::error_code ignored;
         if (!fs::is_regular_file(shipped, ignored)) continue;
-        const std::string temporary = std::string(RECORD_FILE_NAME) + ".new";
-        if (fs::copy_file(shipped, temporary, fs::copy_options::overwrite_existing, *failure))
-            fs::rename(temporary, RECORD_FILE_NAME, *failure);
-        if (*failure) fs::remove(temporary, ignored);
-        return !*failure;
+        std::string bytes;
+        return read_record_file(shipped, &bytes, reason) && create_record_file(bytes, reason);
     }
     return true;
 }
@@ -46,7 +44,8 @@ bool enter_data_folder(const std::string& folder, std::string* error) {
         *error = "Cannot use the data folder " + folder + ": " + failure.message();
         return false;
     }
-    if (record_file_present() || copy_shipped_records(&failure)) return true;
-    *error = "Cannot copy the record table into " + folder + ": " + failure.message();
+    std::string reason;
+    if (record_file_present() || copy_shipped_records(&reason)) return true;
+    *error = "Cannot copy the record table into " + folder + ": " + reason;
     return false;
 }

@@ -1,6 +1,7 @@
 // The record file: the reader on the layouts a file can have, the writer's exact bytes, the
 // case-blind file name, and a save that fails without harming the old table.
 #include "records/record_file.h"
+#include "records/record_save.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,49 +225,6 @@ TEST_F(RecordFile, LoadDoesNotChangeTheFile) {
     load_records();
     EXPECT_EQ(read_bytes("TOP10.TBL"), ten_places("\n"));
 }
-
-// Each way the new file can fail to be written leaves the old one whole, and the program ends
-// with a one-line white message naming the file and the reason.
-struct SaveFault {
-    const char* name;
-    void (*prepare)();
-    const char* reason;
-};
-
-class FailedSave : public RecordFile, public ::testing::WithParamInterface<SaveFault> {};
-
-TEST_P(FailedSave, LeavesOldFileIntact) {
-    const std::string old_bytes = replace_first(ten_places(), "P1", "OLD");
-    write_bytes("TOP10.TBL", old_bytes);
-    GetParam().prepare();
-    if (IsSkipped()) return;
-    ASSERT_TRUE(set_screen_mode(12));
-    headless_push_key("x");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(run_to_program_end([] { save_records(ten_places_table()); }), EXIT_FATAL);
-    const std::string message = ::testing::internal::GetCapturedStderr();
-    const std::string expected = std::string("Cannot save TOP10.TBL: ") + GetParam().reason;
-    EXPECT_EQ(message, expected + "\n");
-    EXPECT_TRUE(text_shows(1, 1, expected, 15));
-    std::filesystem::permissions(".", std::filesystem::perms::owner_all);
-    EXPECT_EQ(read_bytes(folder.path() / "TOP10.TBL"), old_bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Records, FailedSave,
-    ::testing::Values(
-        // A folder in the way of the new file stops even a user the permissions do not stop.
-        SaveFault{"CannotCreate", [] { std::filesystem::create_directory("TOP10.TBL.new"); }, "Is a directory"},
-        SaveFault{"DiskFull", [] { std::filesystem::create_symlink("/dev/full", "TOP10.TBL.new"); },
-                  "No space left on device"},
-        SaveFault{"ReadOnlyFolder",
-                  [] {
-                      std::filesystem::permissions(".", std::filesystem::perms::owner_read |
-                                                            std::filesystem::perms::owner_exec);
-                      if (::access(".", W_OK) == 0) GTEST_SKIP() << "this user writes into read-only folders";
-                  },
-                  "Permission denied"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // Files in the way of start-up: each is the record-file failure at once, the path and the reason
 // on the second line of standard error, and the file is left as it was. The reading runs in a
