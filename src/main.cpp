@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ static const char* USAGE =
     "                   ~/.local/share/zelmaro\n"
     "\n"
     "Headless runs (no window, no sound device, a virtual clock):\n"
-    "  --script FILE    timed commands, one a line: AT_SECONDS COMMAND\n"
+    "  --script FILE    timed commands, one a line: AT_SECONDS COMMAND (at most 86400)\n"
     "  --clock SECONDS  seconds since midnight at the start (default 43200)\n"
     "  --audio-log FILE one line per tone or rest as it starts:\n"
     "                   start seconds, frequency Hz (0: rest), duration seconds\n"
@@ -80,7 +81,7 @@ static const char* USAGE =
     "\n"
     "Exit status: 0 when the player leaves the game or closes the window, 1 after a fatal failure\n"
     "(no record table, no display, an unusable data folder, a table that cannot be saved), 2 for\n"
-    "bad options or a bad script.\n";
+    "bad options, a bad script, or a snapshot or audio log that cannot be written.\n";
 
 struct Options {
     bool headless = false;
@@ -230,8 +231,12 @@ int main(int argc, char** argv) {
     }
     if (!backend.open_display()) {
         backend.close();
-        // No window at all: standard error is the only place left for the display message.
-        std::fprintf(stderr, "%s\n", std::string(failure_message(Failure::DISPLAY)).c_str());
+        // No window at all: standard error is the only place left for the display message, and
+        // for what was missing.
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "%s\nzelmaro: no display was found (%s)\n",
+                     std::string(failure_message(Failure::DISPLAY)).c_str(),
+                     display && *display ? "the one DISPLAY names does not answer" : "DISPLAY is not set");
         return EXIT_FATAL;
     }
     int exit_status = EXIT_NORMAL;

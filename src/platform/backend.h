@@ -67,6 +67,7 @@ struct MachineState {
     bool quit = false;       // the window was closed, or the headless run is over
     int exit_status = 0;     // the status the program ends with after a quit
     bool focus = true;       // the window holds the keyboard focus
+    bool keys_may_come = true;   // a key can still arrive: a keyboard, or script keys to come
 };
 
 struct Backend {

@@ -1,14 +1,14 @@
 // The record table of the run and the file TOP10.TBL: finding it without regard to case, the
-// item reader, the line writer, and a save that never leaves a half-written table behind.
+// item reader, the line writer, and reading the file with a cap and a reason for every refusal.
 #include "records/record_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -83,18 +83,37 @@ static double to_number(std::string_view item) {
 
 static double read_total(std::string_view& in) { return to_number(take_item(in, " ,\r\n")); }
 
-std::optional<RecordTable> parse_records(std::string_view bytes) {
+// The line at which `rest`, the unread end of `bytes`, begins: a line ends in LF, or in a CR
+// that no LF follows.
+static int line_of(std::string_view bytes, std::string_view rest) {
+    const std::string_view read = bytes.substr(0, bytes.size() - rest.size());
+    int line = 1;
+    for (size_t i = 0; i < read.size(); ++i)
+        line += read[i] == '\n' || (read[i] == '\r' && (i + 1 == read.size() || read[i + 1] != '\n'));
+    return line;
+}
+
+std::optional<RecordTable> parse_records(std::string_view bytes, std::string* fault) {
     bytes = bytes.substr(0, bytes.find(END_OF_FILE));
+    std::string_view rest = bytes;
+    // Skips the blanks before an item; false, with the fault, when the data end there.
+    const auto item_follows = [&](const char* item, int place) {
+        skip_blanks(rest);
+        if (!rest.empty()) return true;
+        if (fault)
+            *fault = "not in the table's format: the data end at line " + std::to_string(line_of(bytes, rest)) +
+                     ", where the " + item + " of place " + std::to_string(place) + " should be";
+        return false;
+    };
     RecordTable table;
-    for (RecordEntry& entry : table) {
-        skip_blanks(bytes);
-        if (bytes.empty()) return std::nullopt;
-        entry.record_name = read_name(bytes);
-        close_item(bytes);
-        skip_blanks(bytes);
-        if (bytes.empty()) return std::nullopt;
-        entry.record_steps = read_total(bytes);
-        close_item(bytes);
+    for (int place = 1; place <= RECORD_PLACES; ++place) {
+        RecordEntry& entry = table[place - 1];
+        if (!item_follows("name", place)) return std::nullopt;
+        entry.record_name = read_name(rest);
+        close_item(rest);
+        if (!item_follows("total", place)) return std::nullopt;
+        entry.record_steps = read_total(rest);
+        close_item(rest);
     }
     return table;
 }
@@ -122,9 +141,7 @@ static bool same_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The record file of the current directory: TOP10.TBL itself, else the first name that matches
-// it without regard to case.
-static std::optional<std::string> find_record_file() {
+std::optional<std::string> find_record_file() {
     std::error_code error;
     if (std::filesystem::exists(RECORD_FILE_NAME, error)) return std::string(RECORD_FILE_NAME);
     std::optional<std::string> found;
@@ -138,55 +155,61 @@ static std::optional<std::string> find_record_file() {
 
 bool record_file_present() { return find_record_file().has_value(); }
 
-static std::optional<std::string> read_whole_file(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::string bytes;
+bool read_record_bytes(int fd, std::string* bytes, std::string* reason) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        *reason = std::string("unreadable: ") + std::strerror(errno);
+        return false;
+    }
+    // A FIFO or a device could block or never end; a folder has no bytes to give.
+    if (!S_ISREG(status.st_mode)) {
+        *reason = "not a regular file";
+        return false;
+    }
+    bytes->clear();
     char block[4096];
-    size_t count;
-    while ((count = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, count);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return bytes;
+    for (;;) {
+        const ssize_t count = ::read(fd, block, sizeof block);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            *reason = std::string("unreadable: ") + std::strerror(errno);
+            return false;
+        }
+        if (count == 0) return true;
+        bytes->append(block, static_cast<size_t>(count));
+        if (bytes->size() > RECORD_FILE_LIMIT) {
+            *reason = "too large: more than " + std::to_string(RECORD_FILE_LIMIT) + " bytes";
+            return false;
+        }
+    }
+}
+
+bool read_record_file(const std::string& path, std::string* bytes, std::string* reason) {
+    // Opened without waiting, so a FIFO is refused at once rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = errno == ENOENT ? "missing" : std::string("unreadable: ") + std::strerror(errno);
+        return false;
+    }
+    const bool read = read_record_bytes(fd, bytes, reason);
+    ::close(fd);
+    return read;
 }
 
 void load_records() {
+    const std::optional<std::string> name = find_record_file();
+    std::string bytes, reason = "missing";
     std::optional<RecordTable> table;
-    if (const std::optional<std::string> path = find_record_file())
-        if (const std::optional<std::string> bytes = read_whole_file(*path)) table = parse_records(*bytes);
-    if (!table) fatal_error(Failure::RECORD_FILE);
-    record_table = *table;
-}
-
-static bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written == 0) errno = EIO;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(written));
+    if (name && read_record_file(*name, &bytes, &reason)) table = parse_records(bytes, &reason);
+    if (table) {
+        record_table = *table;
+        return;
     }
-    return true;
-}
-
-// The new table goes to a file beside the old one and replaces it by a rename only once it is
-// written and synced, so a failure at any point leaves the old table whole.
-void save_records(const RecordTable& entries) {
-    const std::string path = find_record_file().value_or(std::string(RECORD_FILE_NAME));
-    const std::string temporary = path + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    bool saved = fd >= 0 && write_all(fd, format_records(entries)) && ::fsync(fd) == 0;
-    int error = errno;
-    if (fd >= 0 && ::close(fd) != 0 && saved) {
-        saved = false;
-        error = errno;
-    }
-    if (saved && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        saved = false;
-        error = errno;
-    }
-    if (saved) return;
-    if (fd >= 0) ::unlink(temporary.c_str());
-    fatal_message("Cannot save " + path + ": " + std::strerror(error));
+    if (reason == "missing")
+        reason += " (start the game in the folder that holds it, or give --user-data or --data-dir DIR for a "
+                  "folder of its own that gets the shipped table)";
+    std::error_code ignored;
+    fatal_error(Failure::RECORD_FILE,
+                (std::filesystem::current_path(ignored) / name.value_or(std::string(RECORD_FILE_NAME))).string() +
+                    ": " + reason);
 }

@@ -23,17 +23,27 @@ extern RecordTable record_table;
 // The file's name as the messages spell it; it is found without regard to case.
 constexpr std::string_view RECORD_FILE_NAME = "TOP10.TBL";
 
+// The most the reader takes from the file: 20 lines of at most 255 characters fit many times.
+constexpr size_t RECORD_FILE_LIMIT = 64 * 1024;
+
 // The table read from the file's bytes by the reading rules; nothing when the data end before
-// the twentieth item.
-std::optional<RecordTable> parse_records(std::string_view bytes);
+// the twentieth item, with the line and the item in *fault.
+std::optional<RecordTable> parse_records(std::string_view bytes, std::string* fault = nullptr);
 // The file's bytes for a table: 20 lines ended by CR LF, names and totals in place order.
 std::string format_records(const RecordTable& entries);
 
+// The record file's name in the current directory: TOP10.TBL itself, else the first name that
+// matches it without regard to case; nothing when there is none.
+std::optional<std::string> find_record_file();
 // True when the current directory holds the record file, under any case of its name.
 bool record_file_present();
-// Fills record_table from the file in the current directory; a missing or short file is the
-// record-file failure.
+// The whole of an open regular file of at most RECORD_FILE_LIMIT bytes. False, with the reason
+// in *reason ("not a regular file", "too large: ...", "unreadable: " and the system's words).
+bool read_record_bytes(int fd, std::string* bytes, std::string* reason);
+// read_record_bytes on the file at path, opened without waiting; the reason "missing" when
+// there is no such file.
+bool read_record_file(const std::string& path, std::string* bytes, std::string* reason);
+// Fills record_table from the file in the current directory. A file that is missing, not a
+// regular file, unreadable, too large or short of items is the record-file failure, with the
+// path and the reason on standard error.
 void load_records();
-// Replaces the file by the entries; the old file stays whole unless the new one is complete.
-// A failure ends the program with a message naming the file and the reason.
-void save_records(const RecordTable& entries);

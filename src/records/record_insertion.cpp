@@ -2,8 +2,9 @@
 // save of the new table and its reload. Names take only the characters the file carries back.
 #include "records/record_insertion.h"
 
-#include "services/picture.h"
 #include "common/cp866.h"
+#include "records/record_save.h"
+#include "services/picture.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 
@@ -88,7 +89,12 @@ Phase record_result(int total_steps) {
     const int new_place = find_new_place(record_table, total_steps);
     if (new_place == 0) return Phase::MAIN_MENU;
     const std::string player_name = enter_name();
-    save_records(insert_result(record_table, new_place, player_name, total_steps));
+    // Another game may have saved since this one read the table: the result takes its place in
+    // the table as the file holds it at the save.
+    update_records([&](const RecordTable& now) {
+        const int place_now = find_new_place(now, total_steps);
+        return place_now == 0 ? now : insert_result(now, place_now, player_name, total_steps);
+    });
     load_records();
     return Phase::RECORD_TABLE;
 }

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "platform/backend.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 
@@ -14,10 +15,11 @@ std::string_view failure_message(Failure kind) {
     return kind == Failure::RECORD_FILE ? RECORD_FILE_MESSAGE : DISPLAY_MESSAGE;
 }
 
-void fatal_error(Failure kind) { fatal_message(failure_message(kind)); }
+void fatal_error(Failure kind, std::string_view detail) { fatal_message(failure_message(kind), detail); }
 
-void fatal_message(std::string_view message) {
+void fatal_message(std::string_view message, std::string_view detail) {
     std::cerr << message << '\n';
+    if (!detail.empty()) std::cerr << "zelmaro: " << detail << '\n';
     // Before the first mode switch the system's text screen shows nothing of ours: open the text
     // screen to show the message on. When not even that opens, standard error is all there is.
     if (screen.mode == -1 && !set_screen_mode(0)) end_program(EXIT_FATAL);
@@ -26,9 +28,9 @@ void fatal_message(std::string_view message) {
     print_text(message);
     new_line();
     // A windowed program must not flash its last words away; a window closed meanwhile still
-    // ends the run as a failure.
+    // ends the run as a failure. Where no key can come any more, the run ends at once.
     try {
-        wait_for_key();
+        if (backend.machine_state().keys_may_come) wait_for_key();
     } catch (const ProgramEnd&) {
     }
     end_program(EXIT_FATAL);

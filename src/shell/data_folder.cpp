@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/record_file.h"
+#include "records/record_save.h"
 
 namespace fs = std::filesystem;
 
@@ -64,18 +65,15 @@ std::string pictures_folder() {
     return home.empty() ? "" : home + "/Pictures";
 }
 
-// The copy goes to a file beside the table's place and is renamed only when whole, so a failed
-// copy leaves no short table that start-up would refuse. Nothing shipped is no failure here:
+// The copy is made whole beside the table's place before it takes the name, so a failed copy
+// leaves no short table that start-up would refuse. Nothing shipped is no failure here:
 // start-up then reports the missing table as ever.
-static bool copy_shipped_records(std::error_code* failure) {
+static bool copy_shipped_records(std::string* reason) {
     for (const fs::path& shipped : shipped_record_files()) {
         std::error_code ignored;
         if (!fs::is_regular_file(shipped, ignored)) continue;
-        const std::string temporary = std::string(RECORD_FILE_NAME) + ".new";
-        if (fs::copy_file(shipped, temporary, fs::copy_options::overwrite_existing, *failure))
-            fs::rename(temporary, RECORD_FILE_NAME, *failure);
-        if (*failure) fs::remove(temporary, ignored);
-        return !*failure;
+        std::string bytes;
+        return read_record_file(shipped, &bytes, reason) && create_record_file(bytes, reason);
     }
     return true;
 }
@@ -88,7 +86,8 @@ bool enter_data_folder(const std::string& folder, std::string* error) {
         *error = "Cannot use the data folder " + folder + ": " + failure.message();
         return false;
     }
-    if (record_file_present() || copy_shipped_records(&failure)) return true;
-    *error = "Cannot copy the record table into " + folder + ": " + failure.message();
+    std::string reason;
+    if (record_file_present() || copy_shipped_records(&reason)) return true;
+    *error = "Cannot copy the record table into " + folder + ": " + reason;
     return false;
 }

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The real program headless without TOP10.TBL: the record-file message alone on the text screen
-# and on standard error, kept until a key, then exit status 1; nothing else is shown or created.
+# and first on standard error, kept until a key, then exit status 1; nothing else is shown or
+# created.
 # Usage: missing_records.sh ZELMARO SOURCE_DIR [PNG_PROBE]
 source "$(dirname "$0")/common.bash" "$@"
 rm TOP10.TBL
@@ -14,7 +15,10 @@ SCRIPT
 status=0
 "$zelmaro" --headless --script script.txt 2> stderr.txt || status=$?
 [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
-[ "$(cat stderr.txt)" = "$message" ] || fail "standard error: $(cat stderr.txt)"
+[ "$(head -n 1 stderr.txt)" = "$message" ] || fail "standard error: $(cat stderr.txt)"
+# The second line says where the table was looked for, why it failed and what to do.
+detail="zelmaro: $(pwd -P)/TOP10.TBL: missing (start the game in the folder that holds it, or give --user-data"
+[[ $(tail -n +2 stderr.txt) == "$detail"*"--data-dir DIR"* ]] || fail "standard error, second line: $(tail -n +2 stderr.txt)"
 [ "$(head -n 1 message.txt)" = "$message" ] || fail "row 1 of the screen: $(head -n 1 message.txt)"
 [ "$(tail -n +2 message.txt | tr -d '\n')" = "" ] || fail "more than the message on the screen"
 [ -e late.txt ] && fail "the run went on after the key"

@@ -2,9 +2,13 @@
 // their parse errors. A tiny program loop stands in for the game.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +17,7 @@
 #include "services/input_clock.h"
 #include "services/screen.h"
 #include "services/sound.h"
+#include "shell/program_flow.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -308,8 +313,105 @@ INSTANTIATE_TEST_SUITE_P(
                                 "line 1: snapshot needs a file ending in .png or .txt"},
                       BadScript{"SnapshotWithoutFile", "1 snapshot\n", "line 1: snapshot needs"},
                       BadScript{"ExtraWordOnLineFour", "\n\n\n1 quit now\n", "line 4: unexpected text"},
+                      BadScript{"PastADay", "86400 quit\n86400.5 quit\n",
+                                "line 2: the time 86400.5 lies beyond a day (86400 s) of virtual time"},
+                      BadScript{"FarPastADay", "1e9 key up\n", "line 1: the time 1e9 lies beyond a day"},
                       BadScript{"OnlyAComment", "# nothing but a comment\n", "the script has no commands"}),
     name_field);
+
+// What is not a regular file is refused at once, before anything waits on it.
+struct UnusableScript {
+    const char* name;
+    void (*make)(const fs::path& path);
+    const char* reason;
+};
+
+static std::ostream& operator<<(std::ostream& out, const UnusableScript& script) { return out << script.name; }
+
+class UnusableScriptTest : public HarnessTest, public ::testing::WithParamInterface<UnusableScript> {};
+
+TEST_P(UnusableScriptTest, IsRefusedAtOnce) {
+    const fs::path path = folder / "script.txt";
+    GetParam().make(path);
+    HeadlessOptions options;
+    options.script_path = path.string();
+    std::string error;
+    EXPECT_FALSE(install_headless(options, &error));
+    EXPECT_EQ(error, "cannot read the script " + path.string() + ": " + GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableScriptTest,
+    ::testing::Values(
+        UnusableScript{"Missing", [](const fs::path&) {}, "No such file or directory"},
+        UnusableScript{"Fifo", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); },
+                       "not a regular file"},
+        UnusableScript{"Folder", [](const fs::path& path) { fs::create_directory(path); }, "not a regular file"},
+        UnusableScript{"EndlessDevice", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+                       "not a regular file"},
+        UnusableScript{"TooLarge",
+                       [](const fs::path& path) {
+                           write_file(path, "1 quit\n");
+                           fs::resize_file(path, (16 << 20) + 1);
+                       },
+                       "larger than 16777216 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Keys can still come while keys wait or a key command is still ahead, and not after that.
+TEST_F(HarnessTest, KeysMayComeWhileTheScriptHasKeysAhead) {
+    std::string error;
+    ASSERT_TRUE(load("0.5 key up\n1.0 blur\n2.0 quit\n", &error)) << error;
+    EXPECT_TRUE(backend.machine_state().keys_may_come);
+    delay(0.6);
+    EXPECT_TRUE(backend.machine_state().keys_may_come) << "the key waits in the buffer";
+    EXPECT_EQ(inkey(), KEY_UP);
+    EXPECT_FALSE(backend.machine_state().keys_may_come) << "only a blur and a quit are left";
+    headless_push_key("x");
+    EXPECT_TRUE(backend.machine_state().keys_may_come);
+}
+
+// A full disk under the audio log ends the run at the first wait after the first tone, with the
+// reason.
+TEST_F(HarnessTest, AudioLogWriteErrorEndsTheRun) {
+    HeadlessOptions options;
+    options.audio_log_path = "/dev/full";
+    std::string error;
+    ASSERT_TRUE(install_headless(options, &error)) << error;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_to_program_end([] {
+                  sound(440, 1);
+                  delay(1);
+              }),
+              EXIT_SCRIPT_ERROR);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "zelmaro: cannot write the audio log /dev/full: No space left on device\n");
+}
+
+// A snapshot that cannot be written whole leaves the file of its name as it was, and no part.
+TEST_F(HarnessTest, SnapshotWriteErrorLeavesNoPartialFile) {
+    const fs::path shot = folder / "shot.png";
+    write_file(shot, "the picture before");
+    hand_to_child(folder);
+    hand_to_child(shot);
+    screen.mode = 12;
+    screen.width = 640;
+    screen.height = 480;
+    for (int i = 0; i < 640 * 480; ++i) screen.pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 28);
+    const ChildRun run = run_in_child([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};   // the run's files stop at 1000 bytes
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const bool written = write_snapshot(shot.string(), screen_frame(), &error);
+        std::fprintf(stderr, "%s", error.c_str());
+        end_program(written ? 0 : 1);
+    });
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_TRUE(run.error_output.ends_with("snapshot " + shot.string() + ": cannot write the file: File too large"))
+        << run.error_output;
+    EXPECT_EQ(read_file(shot), "the picture before");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
 
 TEST_F(HarnessTest, MissingScriptIsRefused) {
     HeadlessOptions options;

@@ -1,6 +1,7 @@
 // The record file: the reader on the layouts a file can have, the writer's exact bytes, the
 // case-blind file name, and a save that fails without harming the old table.
 #include "records/record_file.h"
+#include "records/record_save.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,60 +226,74 @@ TEST_F(RecordFile, LoadDoesNotChangeTheFile) {
     EXPECT_EQ(read_bytes("TOP10.TBL"), ten_places("\n"));
 }
 
-// Each way the new file can fail to be written leaves the old one whole, and the program ends
-// with a one-line white message naming the file and the reason.
-struct SaveFault {
+// Files in the way of start-up: each is the record-file failure at once, the path and the reason
+// on the second line of standard error, and the file is left as it was. The reading runs in a
+// child process of an unprivileged user, which a hang or a crash cannot take down with the tests.
+struct HostileFile {
     const char* name;
-    void (*prepare)();
-    const char* reason;
+    void (*plant)();   // puts it in the place of TOP10.TBL
+    std::string reason;
 };
 
-class FailedSave : public RecordFile, public ::testing::WithParamInterface<SaveFault> {};
+static std::ostream& operator<<(std::ostream& out, const HostileFile& file) { return out << file.name; }
 
-TEST_P(FailedSave, LeavesOldFileIntact) {
-    const std::string old_bytes = replace_first(ten_places(), "P1", "OLD");
-    write_bytes("TOP10.TBL", old_bytes);
-    GetParam().prepare();
-    if (IsSkipped()) return;
-    ASSERT_TRUE(set_screen_mode(12));
-    headless_push_key("x");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(run_to_program_end([] { save_records(ten_places_table()); }), EXIT_FATAL);
-    const std::string message = ::testing::internal::GetCapturedStderr();
-    const std::string expected = std::string("Cannot save TOP10.TBL: ") + GetParam().reason;
-    EXPECT_EQ(message, expected + "\n");
-    EXPECT_TRUE(text_shows(1, 1, expected, 15));
-    std::filesystem::permissions(".", std::filesystem::perms::owner_all);
-    EXPECT_EQ(read_bytes(folder.path() / "TOP10.TBL"), old_bytes);
+class HostileRecordFile : public RecordFile, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(HostileRecordFile, IsTheRecordFailureWithItsReason) {
+    GetParam().plant();
+    const std::string before = file_state("TOP10.TBL");
+    const ChildRun run = run_in_child(load_records);
+    EXPECT_EQ(run.signal, 0) << "neither a crash nor a hang";
+    EXPECT_EQ(run.exit_status, EXIT_FATAL);
+    EXPECT_EQ(run.error_output, "Good file TOP10.TBL not found !!!\nzelmaro: " +
+                                    (folder.path() / "TOP10.TBL").string() + ": " + GetParam().reason + "\n");
+    EXPECT_EQ(file_state("TOP10.TBL"), before);
+}
+
+static const std::string MISSING =
+    "missing (start the game in the folder that holds it, or give --user-data or --data-dir DIR for a folder of "
+    "its own that gets the shipped table)";
+
+static void write_sparse(off_t size) {
+    write_bytes("TOP10.TBL", ten_places());
+    ASSERT_EQ(::truncate("TOP10.TBL", size), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, FailedSave,
+    Records, HostileRecordFile,
     ::testing::Values(
-        // A folder in the way of the new file stops even a user the permissions do not stop.
-        SaveFault{"CannotCreate", [] { std::filesystem::create_directory("TOP10.TBL.new"); }, "Is a directory"},
-        SaveFault{"DiskFull", [] { std::filesystem::create_symlink("/dev/full", "TOP10.TBL.new"); },
-                  "No space left on device"},
-        SaveFault{"ReadOnlyFolder",
-                  [] {
-                      std::filesystem::permissions(".", std::filesystem::perms::owner_read |
-                                                            std::filesystem::perms::owner_exec);
-                      if (::access(".", W_OK) == 0) GTEST_SKIP() << "this user writes into read-only folders";
-                  },
-                  "Permission denied"}),
+        HostileFile{"Missing", [] {}, MISSING},
+        HostileFile{"LinkToNothing", [] { std::filesystem::create_symlink("nowhere", "TOP10.TBL"); }, MISSING},
+        HostileFile{"LinkToItself", [] { std::filesystem::create_symlink("TOP10.TBL", "TOP10.TBL"); },
+                    "unreadable: Too many levels of symbolic links"},
+        HostileFile{"Folder", [] { std::filesystem::create_directory("TOP10.TBL"); }, "not a regular file"},
+        HostileFile{"Fifo", [] { ASSERT_EQ(::mkfifo("TOP10.TBL", 0666), 0); }, "not a regular file"},
+        HostileFile{"LinkToEndlessDevice", [] { std::filesystem::create_symlink("/dev/zero", "TOP10.TBL"); },
+                    "not a regular file"},
+        HostileFile{"LinkToEmptyDevice", [] { std::filesystem::create_symlink("/dev/null", "TOP10.TBL"); },
+                    "not a regular file"},
+        HostileFile{"Huge", [] { write_sparse(off_t{1} << 32); }, "too large: more than 65536 bytes"},
+        HostileFile{"OneByteTooMany", [] { write_sparse(RECORD_FILE_LIMIT + 1); },
+                    "too large: more than 65536 bytes"},
+        HostileFile{"Unreadable",
+                    [] {
+                        write_bytes("TOP10.TBL", ten_places());
+                        std::filesystem::permissions("TOP10.TBL", std::filesystem::perms::none);
+                    },
+                    "unreadable: Permission denied"},
+        HostileFile{"Empty", [] { write_bytes("TOP10.TBL", ""); },
+                    "not in the table's format: the data end at line 1, where the name of place 1 should be"},
+        HostileFile{"NineteenLines", [] { write_bytes("TOP10.TBL", without_last_line(ten_places())); },
+                    "not in the table's format: the data end at line 20, where the total of place 10 should be"},
+        HostileFile{"CtrlZInLine19", [] { write_bytes("TOP10.TBL", replace_first(ten_places(), "P10", "\x1a")); },
+                    "not in the table's format: the data end at line 19, where the name of place 10 should be"}),
     name_field);
 
-TEST_F(RecordFile, MissingFileIsTheRecordFailure) {
-    headless_push_key("x");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(run_to_program_end(load_records), EXIT_FATAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Good file TOP10.TBL not found !!!\n");
-}
-
-TEST_F(RecordFile, FolderNamedLikeTheFileIsTheRecordFailure) {
-    std::filesystem::create_directory("TOP10.TBL");
-    headless_push_key("x");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(run_to_program_end(load_records), EXIT_FATAL);
-    ::testing::internal::GetCapturedStderr();
+// The cap leaves room: a table padded with further lines up to the cap still loads.
+TEST_F(RecordFile, TableUpToTheCapLoads) {
+    std::string bytes = ten_places() + "padding\r\n";
+    bytes += std::string(RECORD_FILE_LIMIT - bytes.size(), 'x');
+    write_bytes("TOP10.TBL", bytes);
+    load_records();
+    EXPECT_TRUE(record_table == ten_places_table());
 }

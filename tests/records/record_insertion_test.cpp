@@ -2,6 +2,12 @@
 // typing rules, and the whole entry from the passed third field to the table screen.
 #include "records/record_insertion.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -207,6 +213,58 @@ TEST_F(RecordEntryPhase, TypedNamesRoundTrip) {
         total -= 10;
     }
     EXPECT_EQ(record_table[3].record_name, "N1");
+}
+
+// Two games that read the same table finish one after the other: the later result goes into the
+// table the earlier one left, at the place it takes there, or nowhere when it no longer ranks.
+TEST_F(RecordEntryPhase, TwoGamesOfOneTableBothKeepTheirResults) {
+    const RecordTable read_at_start = record_table;
+    game_state.total_steps = 350;
+    push_keys({"A", KEY_ENTER});
+    ASSERT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
+    record_table = read_at_start;
+    game_state.total_steps = 360;   // place 4 of the table it read, place 5 of the file now
+    push_keys({"B", KEY_ENTER});
+    ASSERT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
+    const RecordTable both = insert_result(insert_result(FULL, 4, "A", 350), 5, "B", 360);
+    EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(both));
+    EXPECT_TRUE(record_table == both);
+
+    record_table = read_at_start;
+    game_state.total_steps = 1150;   // beat place 10 of the table it read, 1200, but not the 900 now there
+    push_keys({"C", KEY_ENTER});
+    EXPECT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
+    EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(both)) << "no result of the others was pushed out";
+}
+
+// A save that finds the file locked by another waits, then works on the table the other left in
+// its place: here the other is this test, holding the lock while it puts a new table in place.
+TEST_F(RecordEntryPhase, SaveWaitsForTheLockAndReadsTheNewFile) {
+    const int held = ::open("TOP10.TBL", O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    game_state.total_steps = 360;
+    push_keys({"B", KEY_ENTER});
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(held);   // the lock stays with the parent's descriptor
+        ::alarm(20);
+        ::_exit(run_to_program_end([] {
+                    record_result(game_state.total_steps);
+                    end_program(EXIT_NORMAL);
+                }) == EXIT_NORMAL
+                    ? 0
+                    : 1);
+    }
+    ::usleep(200 * 1000);   // time for the child to reach the lock; the outcome does not depend on it
+    write_bytes("other.tbl", format_records(insert_result(FULL, 4, "A", 350)));
+    std::filesystem::rename("other.tbl", "TOP10.TBL");
+    ::close(held);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(insert_result(insert_result(FULL, 4, "A", 350), 5, "B", 360)));
 }
 
 // The passed third field hands over to the entry: the field is set up one cell from completion

@@ -1,16 +1,22 @@
-// Saves onto a real file system that is full or read-only: the program ends with its one-line
-// message and the old table stays whole. Each case mounts a small tmpfs over its scratch folder
-// in a mount namespace of its own; where mounting is not allowed the cases are skipped.
+// Saves that meet a hostile or failing file system: the save gets through where it can, and
+// otherwise the program ends with its one-line message; either way the table afterwards is the
+// old one or the new one, never less. The faults of permissions run in a child process of an
+// unprivileged user; the full and the read-only file system in a small tmpfs of their own.
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "../shell/screen_probe.h"
 #include "records/record_file.h"
+#include "records/record_save.h"
 #include "shell/program_flow.h"
 #include "test_support.h"
 
@@ -22,6 +28,208 @@ RecordTable table_named(const std::string& prefix) {
         table[place] = {prefix + std::to_string(place), 100.0 * place};
     return table;
 }
+
+namespace fs = std::filesystem;
+
+const RecordTable OLD_TABLE = table_named("OLD");
+// Longer than the old table, so a write cut at the old size cannot pass for either.
+const RecordTable NEW_TABLE = table_named("NEWER-RESULT-");
+
+enum class Left { AS_IT_WAS, NEW_TABLE };
+
+struct SaveFault {
+    const char* name;
+    void (*prepare)();              // in the working directory, which holds the old TOP10.TBL
+    void (*in_child)();             // just before the save, in the child; may be nullptr
+    int exit_status;                // -1: the save got through
+    std::string message;            // on standard error, when it did not
+    Left left;
+    void (*check)();                // what else must hold afterwards; may be nullptr
+    bool as_root = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const SaveFault& fault) { return out << fault.name; }
+
+class SaveFaults : public FreshRun, public ::testing::WithParamInterface<SaveFault> {
+protected:
+    void SetUp() override {
+        FreshRun::SetUp();
+        write_bytes("TOP10.TBL", format_records(OLD_TABLE));
+        hand_to_child(".");
+        hand_to_child("TOP10.TBL");
+    }
+    ScratchFolder folder;
+};
+
+TEST_P(SaveFaults, KeepsTheOldOrTheNewTable) {
+    const SaveFault& fault = GetParam();
+    fault.prepare();
+    if (HasFatalFailure()) return;
+    const std::string before = file_state("TOP10.TBL");
+    const ChildRun run = run_in_child(
+        [&] {
+            if (fault.in_child) fault.in_child();
+            save_records(NEW_TABLE);
+        },
+        fault.as_root);
+    EXPECT_EQ(run.signal, 0) << "neither a crash nor a hang";
+    EXPECT_EQ(run.exit_status, fault.exit_status) << run.error_output;
+    EXPECT_EQ(run.error_output, fault.message.empty() ? "" : fault.message + "\n");
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    if (fault.left == Left::NEW_TABLE)
+        EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(NEW_TABLE));
+    else
+        EXPECT_EQ(file_state("TOP10.TBL"), before);
+    if (fault.check) fault.check();
+    for (const auto& entry : fs::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string().find("TOP10.TBL."), std::string::npos)
+            << "a temporary file was left: " << entry.path();
+}
+
+void make_folder_read_only() { fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec); }
+
+void make_table_read_only() {
+    fs::permissions("TOP10.TBL", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+fs::perms mode_of(const fs::path& path) { return fs::status(path).permissions(); }
+
+ino_t inode_of(const fs::path& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_ino;
+}
+
+// The inode of TOP10.TBL before the save, for the cases that must rewrite it in place.
+ino_t table_inode = 0;
+
+void remember_inode() { table_inode = inode_of("TOP10.TBL"); }
+
+void expect_same_inode() { EXPECT_EQ(inode_of("TOP10.TBL"), table_inode) << "rewritten in place"; }
+
+// A planted name the save must neither follow nor be stopped by, and must leave alone.
+void plant_link_to_victim() {
+    write_bytes("victim", "not a table");
+    fs::create_symlink("victim", "TOP10.TBL.new");
+}
+
+void expect_victim_untouched() {
+    EXPECT_EQ(read_bytes("victim"), "not a table");
+    EXPECT_TRUE(fs::is_symlink("TOP10.TBL.new"));
+    fs::remove("TOP10.TBL.new");
+}
+
+// The run's limit on file sizes cuts the in-place write at the old table's size.
+void limit_file_size() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{format_records(OLD_TABLE).size(), format_records(OLD_TABLE).size()};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, SaveFaults,
+    ::testing::Values(
+        SaveFault{"TemporaryNameIsALink", plant_link_to_victim, nullptr, -1, "", Left::NEW_TABLE,
+                  expect_victim_untouched},
+        SaveFault{"TemporaryNameLinksToAFullDevice", [] { fs::create_symlink("/dev/full", "TOP10.TBL.new"); },
+                  nullptr, -1, "", Left::NEW_TABLE, [] { fs::remove("TOP10.TBL.new"); }},
+        SaveFault{"TemporaryNameIsAFolder", [] { fs::create_directory("TOP10.TBL.new"); }, nullptr, -1, "",
+                  Left::NEW_TABLE, [] { fs::remove("TOP10.TBL.new"); }},
+        SaveFault{"TableLinksToASharedTable",
+                  [] {
+                      fs::create_directory("shared");
+                      fs::rename("TOP10.TBL", "shared/TOP10.TBL");
+                      fs::create_symlink("shared/TOP10.TBL", "TOP10.TBL");
+                      hand_to_child("shared");
+                      hand_to_child("TOP10.TBL");
+                  },
+                  nullptr, -1, "", Left::NEW_TABLE,
+                  [] {
+                      EXPECT_TRUE(fs::is_symlink("TOP10.TBL")) << "the link stays a link";
+                      EXPECT_EQ(std::distance(fs::directory_iterator("shared"), fs::directory_iterator()), 1);
+                  }},
+        SaveFault{"PrivateTableStaysPrivate",
+                  [] { fs::permissions("TOP10.TBL", fs::perms::owner_read | fs::perms::owner_write); }, nullptr,
+                  -1, "", Left::NEW_TABLE,
+                  [] { EXPECT_EQ(mode_of("TOP10.TBL"), fs::perms::owner_read | fs::perms::owner_write); }},
+        SaveFault{"ReadOnlyTableStaysReadOnly", make_table_read_only, nullptr, -1, "", Left::NEW_TABLE,
+                  [] { EXPECT_EQ(mode_of("TOP10.TBL"), fs::perms::owner_read | fs::perms::group_read |
+                                                           fs::perms::others_read); }},
+        SaveFault{"OwnerKeptForRoot",
+                  [] {
+                      if (::geteuid() == 0) {
+                          ASSERT_EQ(::chown("TOP10.TBL", 4321, 4321), 0);
+                      }
+                  },
+                  nullptr, -1, "", Left::NEW_TABLE,
+                  [] {
+                      struct stat status {};
+                      ::stat("TOP10.TBL", &status);
+                      EXPECT_EQ(status.st_uid, ::geteuid() == 0 ? 4321u : ::geteuid());
+                  },
+                  true},
+        SaveFault{"TableWithTwoNames",
+                  [] {
+                      fs::create_hard_link("TOP10.TBL", "backup.tbl");
+                      remember_inode();
+                  },
+                  nullptr, -1, "", Left::NEW_TABLE,
+                  [] {
+                      expect_same_inode();
+                      EXPECT_EQ(read_bytes("backup.tbl"), format_records(NEW_TABLE)) << "the names stay one file";
+                  }},
+        SaveFault{"WritableTableInReadOnlyFolder",
+                  [] {
+                      remember_inode();
+                      make_folder_read_only();
+                  },
+                  nullptr, -1, "", Left::NEW_TABLE, expect_same_inode},
+        // Root's table, writable by all, in root's sticky folder: no one else may replace it there.
+        SaveFault{"OthersTableInAStickyFolder",
+                  [] {
+                      fs::permissions(".", fs::perms::all | fs::perms::sticky_bit);
+                      fs::permissions("TOP10.TBL", fs::perms::owner_read | fs::perms::owner_write |
+                                                       fs::perms::group_read | fs::perms::group_write |
+                                                       fs::perms::others_read | fs::perms::others_write);
+                      if (::geteuid() == 0) {
+                          ASSERT_EQ(::chown(".", 0, 0), 0);
+                          ASSERT_EQ(::chown("TOP10.TBL", 0, 0), 0);
+                      }
+                      remember_inode();
+                  },
+                  nullptr, -1, "", Left::NEW_TABLE,
+                  [] {
+                      if (::geteuid() == 0) expect_same_inode();
+                  }},
+        SaveFault{"ReadOnlyTableInReadOnlyFolder",
+                  [] {
+                      make_table_read_only();
+                      make_folder_read_only();
+                  },
+                  nullptr, EXIT_FATAL, "Cannot save TOP10.TBL: Permission denied", Left::AS_IT_WAS, nullptr},
+        SaveFault{"CutInPlaceWriteIsPutBack", make_folder_read_only, limit_file_size, EXIT_FATAL,
+                  "Cannot save TOP10.TBL: File too large", Left::AS_IT_WAS, nullptr},
+        SaveFault{"TableGoneIsMadeAgain", [] { fs::remove("TOP10.TBL"); }, nullptr, -1, "", Left::NEW_TABLE,
+                  nullptr},
+        SaveFault{"TableLinksToNothing",
+                  [] {
+                      fs::remove("TOP10.TBL");
+                      fs::create_symlink("nowhere", "TOP10.TBL");
+                  },
+                  nullptr, EXIT_FATAL, "Cannot save TOP10.TBL: it is a link to a file that is not there",
+                  Left::AS_IT_WAS, nullptr},
+        SaveFault{"TableTurnedIntoAFifo",
+                  [] {
+                      fs::remove("TOP10.TBL");
+                      ASSERT_EQ(::mkfifo("TOP10.TBL", 0666), 0);
+                  },
+                  nullptr, EXIT_FATAL, "Cannot save TOP10.TBL: not a regular file", Left::AS_IT_WAS, nullptr},
+        SaveFault{"TableNoLongerInTheFormat", [] { write_bytes("TOP10.TBL", "a note of someone else's\n"); },
+                  nullptr, EXIT_FATAL,
+                  "Cannot save TOP10.TBL: not in the table's format: the data end at line 2, where the total of "
+                  "place 1 should be",
+                  Left::AS_IT_WAS, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Fills the file system of the working directory until no byte more fits.
 void fill_file_system(const std::filesystem::path&) {

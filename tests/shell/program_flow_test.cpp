@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "game/game_state.h"
+#include "platform/backend.h"
 #include "records/record_file.h"
 #include "screen_probe.h"
 #include "services/input_clock.h"
@@ -75,7 +76,11 @@ TEST_F(ProgramFlow, MissingRecordFileStopsBeforeAnythingElse) {
     headless_push_key("x");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_to_program_end(run_program), EXIT_FATAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), RECORD_MESSAGE + "\n");
+    const std::string detail = "zelmaro: " + (folder.path() / "TOP10.TBL").string() +
+                               ": missing (start the game in the folder that holds it, or give --user-data or "
+                               "--data-dir DIR for a folder of its own that gets the shipped table)\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), RECORD_MESSAGE + "\n" + detail)
+        << "the message, then the path, the reason and a hint";
     expect_text_screen_message(RECORD_MESSAGE);
     EXPECT_FALSE(std::filesystem::exists("TOP10.TBL")) << "no table is made up";
 }
@@ -91,12 +96,29 @@ TEST_F(ProgramFlow, ShortRecordFileIsTheRecordFailure) {
     expect_text_screen_message(RECORD_MESSAGE);
 }
 
+static MachineState (*headless_state)() = nullptr;
+
 // A window closed while the message waits for its key still ends the run as a failure.
 TEST_F(ProgramFlow, ClosedWindowDuringMessageIsStillFailure) {
+    headless_state = backend.machine_state;
+    backend.machine_state = [] {   // a window's keyboard
+        MachineState state = headless_state();
+        state.keys_may_come = true;
+        return state;
+    };
     headless_request_quit();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_to_program_end(run_program), EXIT_FATAL);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), RECORD_MESSAGE + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().substr(0, RECORD_MESSAGE.size() + 1), RECORD_MESSAGE + "\n");
+}
+
+// Where no key can come (no window, no script keys left), the message does not wait at all.
+TEST_F(ProgramFlow, MessageWithNoKeyToComeEndsAtOnce) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_to_program_end([] { fatal_message("Cannot save TOP10.TBL: Permission denied"); }), EXIT_FATAL);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot save TOP10.TBL: Permission denied\n");
+    EXPECT_EQ(text_row(1).substr(0, 40), "Cannot save TOP10.TBL: Permission denied");
+    EXPECT_EQ(run_seconds(), 0) << "not one poll for a key";
 }
 
 TEST_F(ProgramFlow, MessageStaysUntilAKey) {

@@ -16,6 +16,7 @@
 #include "game/game_state.h"
 #include "platform/backend.h"
 #include "records/record_file.h"
+#include "records/record_save.h"
 #include "services/input_clock.h"
 #include "services/sound.h"
 #include "shell/program_flow.h"
@@ -186,7 +187,8 @@ TEST_F(KilledSave, LeavesTheOldOrTheNewTable) {
         new_seen += bytes == new_bytes;
         for (const auto& entry : std::filesystem::directory_iterator(".")) {
             const std::string name = entry.path().filename();
-            ASSERT_TRUE(name == "TOP10.TBL" || name == "TOP10.TBL.new") << name;
+            // A killed save may leave its temporary file, under a name of its own.
+            ASSERT_TRUE(name == "TOP10.TBL" || (name.size() == 16 && name.starts_with("TOP10.TBL."))) << name;
         }
     }
     std::printf("%d kills: %d left the old table, %d the new\n", kills, old_seen, new_seen);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -41,6 +42,23 @@ std::string number_name(Number value) {
     char text[32];
     return spelled_name({text, std::to_chars(text, text + sizeof text, value).ptr});
 }
+// What a body run in a child process did.
+struct ChildRun {
+    int exit_status = -1;   // of the program end; -1 when the body returned
+    int signal = 0;         // the signal that killed the child (a crash, or a hang stopped), or 0
+    std::string error_output;   // its standard error
+};
+// Runs body in a child process. As root the child first becomes the user nobody, so that the
+// file permissions apply to it as to any player; with as_root it stays root. A body that runs
+// longer than 20 s is stopped by SIGALRM.
+ChildRun run_in_child(const std::function<void()>& body, bool as_root = false);
+// Gives the file or folder (not what a link names) to the user of run_in_child; nothing
+// unless this process is root.
+void hand_to_child(const std::filesystem::path& path);
+
+// What a path is now, for comparing before and after: its kind, where a link leads, and the
+// bytes of a regular file below 1 MiB. A FIFO or a device is never opened.
+std::string file_state(const std::filesystem::path& path);
 
 // Starts every test on a fresh run.
 class FreshRun : public ::testing::Test {

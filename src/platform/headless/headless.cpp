@@ -2,19 +2,25 @@
 // timed commands, the tone log, focus and quit. Snapshots are written by headless_snapshot.cpp.
 #include "platform/headless/headless.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
-#include <fstream>
 
 #include "common/cp866.h"
 #include "platform/backend.h"
 
 constexpr int64_t MICROSECONDS_PER_INKEY = 1000;   // every poll that finds nothing costs 1 ms
-constexpr double MAX_SCRIPT_SECONDS = 1e9;
+constexpr double MAX_SCRIPT_SECONDS = 86400;        // a day of virtual time
+constexpr size_t MAX_SCRIPT_BYTES = 16 << 20;
 
 enum class ScriptAction { KEYS, PAD, SNAPSHOT, QUIT, BLUR, FOCUS };
 
@@ -40,6 +46,7 @@ struct HeadlessState {
     std::deque<HeadlessTone> waiting_tones;  // queued, not yet started
     std::vector<HeadlessTone> tone_log;
     FILE* audio_log = nullptr;
+    std::string audio_log_path;
 };
 
 static HeadlessState headless;
@@ -51,16 +58,29 @@ static int64_t microseconds_at_or_after(double run_seconds) {
 
 static double run_seconds() { return static_cast<double>(headless.now_us) / 1e6; }
 
+// Each line is flushed at once, so a write error ends the run at the next wait after the tone
+// that met it, rather than leaving a short log behind a run that seemed to succeed.
+static void log_tone(const HeadlessTone& tone) {
+    if (std::fprintf(headless.audio_log, "%.6f %.2f %.6f\n", tone.start_seconds, tone.frequency_hz,
+                     tone.duration_seconds) >= 0 &&
+        std::fflush(headless.audio_log) == 0)
+        return;
+    std::fprintf(stderr, "zelmaro: cannot write the audio log %s: %s\n", headless.audio_log_path.c_str(),
+                 std::strerror(errno));
+    std::fclose(headless.audio_log);
+    headless.audio_log = nullptr;
+    headless.quit = true;
+    headless.exit_status = EXIT_SCRIPT_ERROR;
+}
+
 // Moves the tones whose start has come into the log.
 static void start_due_tones() {
     while (!headless.waiting_tones.empty() &&
            microseconds_at_or_after(headless.waiting_tones.front().start_seconds) <= headless.now_us) {
-        const HeadlessTone& tone = headless.waiting_tones.front();
-        headless.tone_log.push_back(tone);
-        if (headless.audio_log)
-            std::fprintf(headless.audio_log, "%.6f %.2f %.6f\n", tone.start_seconds, tone.frequency_hz,
-                         tone.duration_seconds);
+        const HeadlessTone tone = headless.waiting_tones.front();
         headless.waiting_tones.pop_front();
+        headless.tone_log.push_back(tone);
+        if (headless.audio_log) log_tone(tone);
     }
 }
 
@@ -130,7 +150,18 @@ static void headless_wait_until(double clock_seconds) {
     advance_to(std::max(target_us, headless.now_us + 1));
 }
 
-static MachineState headless_machine_state() { return {headless.quit, headless.exit_status, headless.focus}; }
+// Keys waiting, or a key command of the script still to come. Without either, a wait for a key
+// could only end by the script running out.
+static bool headless_keys_may_come() {
+    if (!headless.keys.empty()) return true;
+    for (size_t i = headless.next_command; !headless.quit && i < headless.script.size(); ++i)
+        if (headless.script[i].action == ScriptAction::KEYS) return true;
+    return false;
+}
+
+static MachineState headless_machine_state() {
+    return {headless.quit, headless.exit_status, headless.focus, headless_keys_may_come()};
+}
 
 static void headless_close() {
     if (headless.audio_log) std::fclose(headless.audio_log);
@@ -197,8 +228,12 @@ static bool parse_command(std::string_view line, ScriptCommand* command, std::st
     std::string_view rest = line;
     std::string_view time_word = next_word(rest);
     double seconds = 0;
-    if (!parse_whole(time_word, &seconds) || !(seconds >= 0) || seconds > MAX_SCRIPT_SECONDS) {
+    if (!parse_whole(time_word, &seconds) || !(seconds >= 0)) {
         *error = "expected a time in seconds, found \"" + std::string(time_word) + "\"";
+        return false;
+    }
+    if (seconds > MAX_SCRIPT_SECONDS) {
+        *error = "the time " + std::string(time_word) + " lies beyond a day (86400 s) of virtual time";
         return false;
     }
     command->at_us = std::llround(seconds * 1e6);
@@ -263,15 +298,40 @@ static bool parse_command(std::string_view line, ScriptCommand* command, std::st
     return true;
 }
 
-static bool load_script(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot read the script " + path;
-        return false;
+// Why the open file cannot be a script, or "" once its bytes are in *text. Only a regular file
+// is read: a FIFO or a device could block or never end.
+static std::string read_open_script(int fd, std::string* text) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) return std::strerror(errno);
+    if (!S_ISREG(status.st_mode)) return "not a regular file";
+    char block[4096];
+    for (ssize_t count; (count = ::read(fd, block, sizeof block)) != 0;) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return std::strerror(errno);
+        text->append(block, static_cast<size_t>(count));
+        if (text->size() > MAX_SCRIPT_BYTES) return "larger than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes";
     }
-    std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    return "";
+}
+
+static bool read_script(const std::string& path, std::string* text, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string failure = fd < 0 ? std::strerror(errno) : read_open_script(fd, text);
+    if (fd >= 0) ::close(fd);
+    if (failure.empty()) return true;
+    *error = "cannot read the script " + path + ": " + failure;
+    return false;
+}
+
+static bool load_script(const std::string& path, std::string* error) {
+    std::string text;
+    if (!read_script(path, &text, error)) return false;
+    std::string_view rest = text;
+    for (int number = 1; !rest.empty(); ++number) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         ScriptCommand command{};
@@ -302,9 +362,10 @@ bool install_headless(const HeadlessOptions& options, std::string* error) {
     if (!options.audio_log_path.empty()) {
         headless.audio_log = std::fopen(options.audio_log_path.c_str(), "w");
         if (!headless.audio_log) {
-            *error = "cannot create the audio log " + options.audio_log_path;
+            *error = "cannot create the audio log " + options.audio_log_path + ": " + std::strerror(errno);
             return false;
         }
+        headless.audio_log_path = options.audio_log_path;
     }
     return true;
 }

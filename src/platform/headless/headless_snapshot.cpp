@@ -1,5 +1,10 @@
 // Snapshots of the screen: a 16-colour palette PNG of the pixels, or the text screen as UTF-8.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/cp866.h"
 #include "common/png_writer.h"
@@ -36,8 +41,18 @@ bool write_snapshot(const std::string& path, const Frame& frame, std::string* er
         *error = "snapshot " + path + ": no display mode has been set yet";
         return false;
     }
-    bool written = as_text ? write_text_file(path, text_screen(frame))
-                           : write_palette_png(path, frame.pixels, frame.width, frame.height);
-    if (!written) *error = "snapshot " + path + ": cannot write the file";
-    return written;
+    // Written to a new file of its own beside the snapshot and renamed only when whole, so a full
+    // disk leaves no empty or cut file under the snapshot's name.
+    const std::string temporary = path + ".part-" + std::to_string(::getpid());
+    errno = 0;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    bool written = fd >= 0 && ::close(fd) == 0;
+    written = written && (as_text ? write_text_file(temporary, text_screen(frame))
+                                  : write_palette_png(temporary, frame.pixels, frame.width, frame.height));
+    written = written && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (written) return true;
+    *error = "snapshot " + path + ": cannot write the file";
+    if (errno != 0) *error += std::string(": ") + std::strerror(errno);
+    if (fd >= 0) ::unlink(temporary.c_str());
+    return false;
 }

@@ -410,7 +410,7 @@ static void sdl_idle(double next_tick_seconds) { serve_window(next_tick_seconds)
 
 static void sdl_wait_until(double clock_seconds) { serve_window(clock_seconds); }
 
-static MachineState sdl_machine_state() { return {sdl.quit, 0, sdl.focus}; }
+static MachineState sdl_machine_state() { return {sdl.quit, 0, sdl.focus, true}; }
 
 static void sdl_close() {
     close_tone_output();
@@ -419,6 +419,7 @@ static void sdl_close() {
     SDL_Quit();
 }
 
+// The window's keyboard can always give a key.
 void install_sdl_backend(const SdlOptions& options) {
     sdl = SdlState{};
     sdl.options = options;

@@ -1,0 +1,23 @@
+// Saving the record table file: under an exclusive lock, the table as the file holds it now is
+// changed and the file replaced whole, so two games that finish together both keep their result.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "records/record_file.h"
+
+// Makes the new table from the one the file holds when the save begins.
+using RecordChange = std::function<RecordTable(const RecordTable& now)>;
+
+// Locks the record file, reads it (a missing file counts as record_table) and replaces it by
+// change(what it holds). A symbolic link is followed to the file it names, which is replaced in
+// its own folder, with its mode (and, for root, its owner). A file with several names, or in a
+// folder that takes no new file, is rewritten in place and put back if that fails. A failure
+// ends the program with a message naming the file and the reason; the file keeps its old table.
+void update_records(const RecordChange& change);
+// Replaces the file by the entries, as update_records does.
+void save_records(const RecordTable& entries);
+// Makes TOP10.TBL of the bytes in the current directory, unless a record file appears there
+// meanwhile. False with the reason when it cannot be made.
+bool create_record_file(const std::string& bytes, std::string* reason);

@@ -1,0 +1,70 @@
+#!/bin/bash
+# The real program headless saving its result at the end of an autoplay game: two games that
+# finish together in one folder both keep their results; a table in a folder the player cannot
+# write is rewritten in place; a table that cannot be written at all ends the run at once with
+# the reason, the old table whole; a linked table is saved where the link leads; the table keeps
+# its mode. The player is an unprivileged user when this runs as root, so permissions apply.
+# Usage: record_save.sh ZELMARO SOURCE_DIR [PNG_PROBE]
+source "$(dirname "$0")/common.bash" "$@"
+chmod 755 "$work"
+shipped="$source_dir/data/TOP10.TBL"
+as_player() {
+    if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; else "$@"; fi
+}
+# play FOLDER: one autoplay game in the data folder FOLDER as the player; sets $status.
+play() {
+    status=0
+    as_player timeout 120 "$zelmaro" --headless --autoplay --games 1 --data-dir "$1" > "$1.report" 2> "$1.stderr" ||
+        status=$?
+}
+# The autoplay's name, "Автомат" in code page 866, at the start of a name line.
+entries() { grep -c $'^\x80\xa2\xe2\xae\xac\xa0\xe2\r$' "$1"; }
+# folder NAME: a fresh data folder holding the shipped table, both the player's.
+folder() { mkdir "$1" && cp "$shipped" "$1/TOP10.TBL" && chmod 666 "$1/TOP10.TBL" && chmod 777 "$1"; }
+
+# Two games at once in one folder: each save reads the table again under the lock.
+folder together
+play together & first=$!
+play together
+second_status=$status
+wait "$first" || fail "together: the first game's exit status $?"
+[ "$second_status" -eq 0 ] || fail "together: exit status $second_status ($(cat together.stderr))"
+[ "$(entries together/TOP10.TBL)" -eq 2 ] || fail "together: $(entries together/TOP10.TBL) results in the table, expected 2"
+
+# A writable table in a folder the player cannot write: rewritten in place.
+folder sealed
+inode=$(stat -c %i sealed/TOP10.TBL)
+chmod 555 sealed
+play sealed
+[ "$status" -eq 0 ] || fail "sealed folder: exit status $status ($(cat sealed.stderr))"
+[ "$(entries sealed/TOP10.TBL)" -eq 1 ] || fail "sealed folder: the result is not in the table"
+[ "$(stat -c %i sealed/TOP10.TBL)" = "$inode" ] || fail "sealed folder: the table is another file"
+
+# Neither table nor folder writable: the reason at once, and the old table.
+folder locked
+chmod 444 locked/TOP10.TBL
+chmod 555 locked
+play locked
+[ "$status" -eq 1 ] || fail "locked table: exit status $status, expected 1 (124: it hung)"
+[ "$(cat locked.stderr)" = "Cannot save TOP10.TBL: Permission denied" ] || fail "locked table: $(cat locked.stderr)"
+cmp -s locked/TOP10.TBL "$shipped" || fail "locked table: the old table is not whole"
+
+# A table linked to a shared one: the result goes to the shared table, the link stays.
+folder shared
+mkdir linked && chmod 777 linked
+ln -s ../shared/TOP10.TBL linked/TOP10.TBL
+play linked
+[ "$status" -eq 0 ] || fail "linked table: exit status $status ($(cat linked.stderr))"
+[ -L linked/TOP10.TBL ] || fail "linked table: the link was replaced"
+[ "$(entries shared/TOP10.TBL)" -eq 1 ] || fail "linked table: the shared table did not get the result"
+
+# A private table stays private.
+folder private
+chmod 600 private/TOP10.TBL
+[ "$(id -u)" -eq 0 ] && chown nobody private/TOP10.TBL
+play private
+[ "$status" -eq 0 ] || fail "private table: exit status $status ($(cat private.stderr))"
+[ "$(stat -c %a private/TOP10.TBL)" = 600 ] || fail "private table: mode $(stat -c %a private/TOP10.TBL)"
+[ "$(entries private/TOP10.TBL)" -eq 1 ] || fail "private table: the result is not in the table"
+
+finish "record save"
