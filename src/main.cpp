@@ -16,7 +16,7 @@
 constexpr int EXIT_BAD_OPTIONS = 2;
 
 static const char* USAGE =
-    "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--data-dir DIR | --user-data]\n"
+    "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--speaker=SOUND] [--data-dir DIR | --user-data]\n"
     "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
     "       zelmaro --headless --autoplay --games N [--clock SECONDS] [--data-dir DIR]\n"
     "       zelmaro --help | --version\n"
@@ -27,6 +27,7 @@ static const char* USAGE =
     "  --scale N        window of N times 640x480 (default: the largest that fits)\n"
     "  --fullscreen     start in full screen (Alt+Enter or F11 toggles it)\n"
     "  --mute           no sound\n"
+    "  --speaker=SOUND  cone (the default): as a small speaker sounds; square: the raw square wave\n"
     "In the window F12 saves the screen as zelmaro-YYYYMMDD-HHMMSS.png in the working directory.\n"
     "\n"
     "Record table (without these options: TOP10.TBL of the current directory, which must exist):\n"
@@ -148,6 +149,14 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         } else if (option == "--mute") {
             options->sdl_options.mute = true;
             window_option = true;
+        } else if (option.starts_with("--speaker=")) {
+            std::string_view sound = option.substr(option.find('=') + 1);
+            if (sound != "cone" && sound != "square") {
+                *error = "--speaker needs cone or square";
+                return false;
+            }
+            options->sdl_options.speaker = sound == "cone" ? SpeakerSound::CONE : SpeakerSound::SQUARE;
+            window_option = true;
         } else {
             *error = "unknown option " + std::string(option) + " (try --help)";
             return false;
@@ -156,7 +165,7 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     if (options->user_data && !options->data_folder.empty()) {
         *error = "--data-dir and --user-data name two different folders";
     } else if (options->headless && window_option) {
-        *error = "--scale, --fullscreen and --mute are for the window, not --headless";
+        *error = "--scale, --fullscreen, --mute and --speaker are for the window, not --headless";
     } else if (!options->headless && headless_option) {
         *error = "--script, --clock and --audio-log need --headless";
     } else if (options->report_games > 0 && !options->autoplay) {

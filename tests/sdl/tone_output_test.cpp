@@ -1,12 +1,21 @@
-// The SDL backend's tones, in both speaker sounds, as the speaker renders them. They are heard
-// by the square's edges, the steepest changes of the signal, which a speaker's slow response to
-// the bass leaves in place.
+// The SDL backend's tones, in both speaker sounds: rendered by the speaker alone, and played by
+// the tone output through SDL's disk audio driver, which writes the samples to a file. Both are
+// heard the same way: by the square's edges, the steepest changes of the signal, which a
+// speaker's slow response to the bass leaves in place.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/speaker.h"
 
 namespace {
@@ -15,6 +24,7 @@ constexpr double RATE_HZ = 48000;
 constexpr int BUFFER_SAMPLES = 256;         // as the audio callback is asked for
 constexpr double TONE_CLOCK_HZ = 1193180;
 constexpr double CLICK_HZ = 250;
+constexpr double CLICK_SECONDS = 0.5 / 18.2;
 // The start tune's notes: C, D and E of octave 1; eighths at tempo 210 sound 7/8 of
 // 240 / (210 * 8) s and rest the last eighth, a fractional number of samples.
 const double C1_HZ = TONE_CLOCK_HZ / (18078 >> 1);
@@ -158,6 +168,27 @@ TEST_P(SpeakerTest, ComesToRestSoonAfterTheLastTone) {
     EXPECT_EQ(render_speaker(speaker, later.data(), BUFFER_SAMPLES), BUFFER_SAMPLES);
     EXPECT_EQ(later, std::vector<int16_t>(BUFFER_SAMPLES, 0));
     expect_heard(hear(samples), {{E1_HZ, 0.1}});
+}
+
+// The tone output as the game uses it, with SDL's disk driver for a device.
+TEST_P(SpeakerTest, DiskDriverPlaysTheClickAndANoteAtTheirPitch) {
+    std::string file = ::testing::TempDir() + "tone_output_" + std::to_string(static_cast<int>(GetParam())) +
+                       ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    ASSERT_TRUE(open_tone_output(GetParam()));
+    queue_tone_output(CLICK_HZ, CLICK_SECONDS);
+    queue_tone_output(0, 0.05);
+    queue_tone_output(E1_HZ, EIGHTH_SECONDS * 7 / 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));   // the disk driver plays in real time
+    close_tone_output();
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+    std::remove(file.c_str());
+    expect_heard(hear(samples), {{CLICK_HZ, CLICK_SECONDS}, {E1_HZ, EIGHTH_SECONDS * 7 / 8}});
 }
 
 }  // namespace

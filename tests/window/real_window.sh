@@ -53,12 +53,13 @@ SCRIPT
 
 # The window, with the records in the player's data folder, as the desktop entry starts it, and
 # the sound going to a file: signed 16-bit mono samples at 48 kHz, the format the game asks for
-# and the disk driver takes as it is (tone_probe refuses any sample a square wave cannot have).
+# and the disk driver takes as it is. The raw square wave, so that tone_probe can refuse any
+# sample a square wave cannot have.
 # Under AddressSanitizer leaks are not looked for in this run: the X, D-Bus and GL libraries
 # that SDL loads keep a little memory to the end. The headless runs look for ours.
 data="$work/data_home/zelmaro"
 XDG_DATA_HOME="$work/data_home" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$zelmaro" --scale 1 --user-data > game.log 2>&1 &
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$zelmaro" --scale 1 --speaker=square --user-data > game.log 2>&1 &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZELMARO$' | head -n 1)
 if [ -z "$window" ]; then

@@ -92,7 +92,7 @@ static bool sdl_open_display() {
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0)
         sdl.frame_seconds = 1.0 / mode.refresh_rate;
     SDL_StartTextInput();
-    if (!sdl.options.mute) open_tone_output();   // without a device the game runs silent
+    if (!sdl.options.mute) open_tone_output(sdl.options.speaker);   // without a device the game runs silent
     sdl.start_seconds = local_seconds_since_midnight();
     sdl.start_counter = SDL_GetPerformanceCounter();
     return true;
