@@ -158,8 +158,8 @@ TEST_P(SpeakerTest, ToneOfTheSameFrequencyRunsOn) {
               render(GetParam(), {{CLICK_HZ, 0.0123 + 0.0234}}, 0.05));
 }
 
-// Once the queue has run dry the speaker falls silent and soon comes to rest: from then on it
-// gives nothing but zeros.
+// Once the queue has run dry the speaker falls silent and comes to rest soon, so the device may
+// pause; until it has come to rest, pausing would cut off its last sound.
 TEST_P(SpeakerTest, ComesToRestSoonAfterTheLastTone) {
     Speaker speaker;
     std::vector<int16_t> samples = render(GetParam(), {{E1_HZ, 0.1}}, 0.06, &speaker);
@@ -170,17 +170,29 @@ TEST_P(SpeakerTest, ComesToRestSoonAfterTheLastTone) {
     expect_heard(hear(samples), {{E1_HZ, 0.1}});
 }
 
-// The tone output as the game uses it, with SDL's disk driver for a device.
+// The tone output as the game uses it, with SDL's disk driver for a device: paused until the
+// first tone, playing while tones sound, paused again once they have, and playing again for a
+// later click.
 TEST_P(SpeakerTest, DiskDriverPlaysTheClickAndANoteAtTheirPitch) {
     std::string file = ::testing::TempDir() + "tone_output_" + std::to_string(static_cast<int>(GetParam())) +
                        ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     ASSERT_TRUE(open_tone_output(GetParam()));
+    auto becomes_paused = [] {
+        for (int i = 0; i < 2000 && !pause_idle_tone_output(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return pause_idle_tone_output();
+    };
+    EXPECT_TRUE(pause_idle_tone_output());
     queue_tone_output(CLICK_HZ, CLICK_SECONDS);
     queue_tone_output(0, 0.05);
     queue_tone_output(E1_HZ, EIGHTH_SECONDS * 7 / 8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));   // the disk driver plays in real time
+    EXPECT_FALSE(pause_idle_tone_output());
+    EXPECT_TRUE(becomes_paused());
+    queue_tone_output(0, 0.05);
+    queue_tone_output(CLICK_HZ, CLICK_SECONDS);
+    EXPECT_TRUE(becomes_paused());
     close_tone_output();
 
     std::ifstream in(file, std::ios::binary);
@@ -188,7 +200,8 @@ TEST_P(SpeakerTest, DiskDriverPlaysTheClickAndANoteAtTheirPitch) {
     std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
     std::remove(file.c_str());
-    expect_heard(hear(samples), {{CLICK_HZ, CLICK_SECONDS}, {E1_HZ, EIGHTH_SECONDS * 7 / 8}});
+    expect_heard(hear(samples),
+                 {{CLICK_HZ, CLICK_SECONDS}, {E1_HZ, EIGHTH_SECONDS * 7 / 8}, {CLICK_HZ, CLICK_SECONDS}});
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The tone generator: the game thread writes (frequency, seconds) into a lock-free ring, the
-// audio callback reads it and renders the tones through the speaker.
+// audio callback reads it and renders the tones through the speaker. Only the game thread pauses
+// and resumes the device: it resumes with every tone it queues, and pauses once the callback
+// reports a silent buffer after taking every tone queued so far, so no tone is lost between the
+// two threads and no sound is cut short.
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
@@ -19,9 +22,12 @@ struct ToneRequest {
 
 struct ToneOutput {
     SDL_AudioDeviceID device = 0;
+    bool paused = true;               // only the game thread reads and writes it
     std::array<ToneRequest, TONE_RING_SIZE> ring{};
     std::atomic<size_t> written{0};   // tones handed over; only the game thread writes it
     std::atomic<size_t> read{0};      // tones taken; only the callback writes it
+    std::atomic<size_t> read_when_silent{0};   // tones taken when a buffer last came out all
+                                               // silent; only the callback writes it
     Speaker speaker;                  // the callback's own
 };
 
@@ -32,6 +38,10 @@ static void fill_audio(void*, Uint8* stream, int length_bytes) {
     int count = length_bytes / static_cast<int>(sizeof(int16_t));
     Speaker& speaker = tone_output.speaker;
     size_t read = tone_output.read.load(std::memory_order_relaxed);
+    // Begun at rest with nothing queued, this buffer comes out all silent.
+    const size_t read_before = read;
+    const bool silent =
+        speaker_at_rest(speaker) && read == tone_output.written.load(std::memory_order_acquire);
     for (int done = 0; done < count; done += render_speaker(speaker, samples + done, count - done)) {
         if (!speaker_needs_tone(speaker)) continue;
         if (read == tone_output.written.load(std::memory_order_acquire)) {   // the queue ran dry
@@ -42,6 +52,7 @@ static void fill_audio(void*, Uint8* stream, int length_bytes) {
         start_speaker_tone(speaker, tone.frequency_hz, tone.seconds);
         tone_output.read.store(++read, std::memory_order_release);
     }
+    if (silent) tone_output.read_when_silent.store(read_before, std::memory_order_release);
 }
 
 bool open_tone_output(SpeakerSound sound) {
@@ -58,8 +69,10 @@ bool open_tone_output(SpeakerSound sound) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    // A device opens paused, so the callback does not run yet.
+    tone_output.paused = true;
+    tone_output.written = tone_output.read = tone_output.read_when_silent = 0;
     tone_output.speaker = make_speaker(sound, obtained.freq);
-    SDL_PauseAudioDevice(tone_output.device, 0);
     return true;
 }
 
@@ -69,6 +82,17 @@ void queue_tone_output(double frequency_hz, double seconds) {
     if (written - tone_output.read.load(std::memory_order_acquire) >= TONE_RING_SIZE) return;   // full
     tone_output.ring[written % TONE_RING_SIZE] = {frequency_hz, seconds};
     tone_output.written.store(written + 1, std::memory_order_release);
+    if (tone_output.paused) SDL_PauseAudioDevice(tone_output.device, 0);
+    tone_output.paused = false;
+}
+
+bool pause_idle_tone_output() {
+    if (!tone_output.paused && tone_output.read_when_silent.load(std::memory_order_acquire) ==
+                                   tone_output.written.load(std::memory_order_relaxed)) {
+        SDL_PauseAudioDevice(tone_output.device, 1);
+        tone_output.paused = true;
+    }
+    return tone_output.paused;
 }
 
 void close_tone_output() {
@@ -76,4 +100,5 @@ void close_tone_output() {
     SDL_CloseAudioDevice(tone_output.device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     tone_output.device = 0;
+    tone_output.paused = true;
 }

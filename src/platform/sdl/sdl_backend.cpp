@@ -225,6 +225,7 @@ static bool screen_differs_from_shown() {
 // picture falls due. So the game's busy loops leave the processor alone, while a key or a
 // closed window still ends the wait at once.
 static void serve_window(double wake_seconds) {
+    pause_idle_tone_output();
     bool anything_new = false;
     for (SDL_Event event; SDL_PollEvent(&event);) {
         handle_event(event);
