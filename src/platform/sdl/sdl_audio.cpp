@@ -3,6 +3,9 @@
 // and resumes the device: it resumes with every tone it queues, and pauses once the callback
 // reports a silent buffer after taking every tone queued so far, so no tone is lost between the
 // two threads and no sound is cut short.
+// SDL's audio thread runs on while a device is paused, writing silence buffer after buffer, so
+// the pause holds the device's lock instead: the thread sleeps on it, before the callback, until
+// the next tone. The last buffer it wrote is silent, so a driver that repeats it repeats silence.
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
@@ -22,7 +25,7 @@ struct ToneRequest {
 
 struct ToneOutput {
     SDL_AudioDeviceID device = 0;
-    bool paused = true;               // only the game thread reads and writes it
+    bool paused = true;               // the game thread holds the lock; only it reads and writes this
     std::array<ToneRequest, TONE_RING_SIZE> ring{};
     std::atomic<size_t> written{0};   // tones handed over; only the game thread writes it
     std::atomic<size_t> read{0};      // tones taken; only the callback writes it
@@ -69,10 +72,11 @@ bool open_tone_output(SpeakerSound sound) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    // A device opens paused, so the callback does not run yet.
-    tone_output.paused = true;
     tone_output.written = tone_output.read = tone_output.read_when_silent = 0;
     tone_output.speaker = make_speaker(sound, obtained.freq);
+    SDL_LockAudioDevice(tone_output.device);   // held until the first tone
+    tone_output.paused = true;
+    SDL_PauseAudioDevice(tone_output.device, 0);
     return true;
 }
 
@@ -82,14 +86,14 @@ void queue_tone_output(double frequency_hz, double seconds) {
     if (written - tone_output.read.load(std::memory_order_acquire) >= TONE_RING_SIZE) return;   // full
     tone_output.ring[written % TONE_RING_SIZE] = {frequency_hz, seconds};
     tone_output.written.store(written + 1, std::memory_order_release);
-    if (tone_output.paused) SDL_PauseAudioDevice(tone_output.device, 0);
+    if (tone_output.paused) SDL_UnlockAudioDevice(tone_output.device);
     tone_output.paused = false;
 }
 
 bool pause_idle_tone_output() {
     if (!tone_output.paused && tone_output.read_when_silent.load(std::memory_order_acquire) ==
                                    tone_output.written.load(std::memory_order_relaxed)) {
-        SDL_PauseAudioDevice(tone_output.device, 1);
+        SDL_LockAudioDevice(tone_output.device);
         tone_output.paused = true;
     }
     return tone_output.paused;
@@ -97,6 +101,7 @@ bool pause_idle_tone_output() {
 
 void close_tone_output() {
     if (tone_output.device == 0) return;
+    if (tone_output.paused) SDL_UnlockAudioDevice(tone_output.device);   // closing waits for the thread
     SDL_CloseAudioDevice(tone_output.device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     tone_output.device = 0;

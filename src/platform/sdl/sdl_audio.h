@@ -10,6 +10,6 @@ bool open_tone_output(SpeakerSound sound);
 // device is open.
 void queue_tone_output(double frequency_hz, double seconds);
 // Pauses the device once every queued tone has sounded and the speaker has come to rest, so the
-// callback stops running; the game thread calls it between polls. True while paused (or closed).
+// audio thread sleeps; the game thread calls it between polls. True while paused (or closed).
 bool pause_idle_tone_output();
 void close_tone_output();
