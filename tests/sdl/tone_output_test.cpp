@@ -162,7 +162,7 @@ TEST_P(SpeakerTest, ToneOfTheSameFrequencyRunsOn) {
 // pause; until it has come to rest, pausing would cut off its last sound.
 TEST_P(SpeakerTest, ComesToRestSoonAfterTheLastTone) {
     Speaker speaker;
-    std::vector<int16_t> samples = render(GetParam(), {{E1_HZ, 0.1}}, 0.06, &speaker);
+    std::vector<int16_t> samples = render(GetParam(), {{E1_HZ, 0.1}}, 0.035, &speaker);
     EXPECT_TRUE(speaker_at_rest(speaker));
     std::vector<int16_t> later(BUFFER_SAMPLES, 1);
     EXPECT_EQ(render_speaker(speaker, later.data(), BUFFER_SAMPLES), BUFFER_SAMPLES);

@@ -14,9 +14,10 @@ constexpr double AMPLITUDE = 6000;         // of the square, in sample units
 constexpr double CONE_LOW_HZ = 120;        // below this a small cone hardly moves air
 constexpr double CONE_HIGH_HZ = 4500;      // above this it cannot follow
 constexpr double BUTTERWORTH_Q = std::numbers::sqrt2 / 2;
-// A cone whose filter states have all fallen below this is at rest (a millionth of a sample unit
-// at the output); they are set to zero then, before they decay into slow denormal numbers.
-constexpr double REST_LEVEL = 1e-10;
+// A cone whose filter states have all fallen below this is at rest: at the output that is a
+// sixteenth of a sample unit, which changes no sample. They are set to zero then, so the device
+// may pause soon after the last tone and no state decays into slow denormal numbers.
+constexpr double REST_LEVEL = 1e-5;
 constexpr int EDGE_SAMPLES = 4;            // the samples one edge reaches
 
 // The cubic B-spline's integral: 0 up to u = -2, 1 from u = 2, and symmetric about (0, 1/2).
