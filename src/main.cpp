@@ -18,8 +18,8 @@
 constexpr int EXIT_BAD_OPTIONS = 2;
 
 static const char* USAGE =
-    "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--aspect=square] [--screenshot-dir DIR]\n"
-    "               [--autoplay] [--data-dir DIR | --user-data]\n"
+    "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--aspect=square] [--speaker=SOUND]\n"
+    "               [--screenshot-dir DIR] [--autoplay] [--data-dir DIR | --user-data]\n"
     "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
     "       zelmaro --headless --autoplay --games N [--clock SECONDS] [--data-dir DIR]\n"
     "       zelmaro --help | --version\n"
@@ -31,6 +31,7 @@ static const char* USAGE =
     "                   desktop: the largest that fits)\n"
     "  --fullscreen     start in full screen (Alt+Enter or F11 toggles it)\n"
     "  --mute           no sound\n"
+    "  --speaker=SOUND  cone (the default): as a small speaker sounds; square: the raw square wave\n"
     "  --aspect=square  the 320x200 and 640x400 screens with square pixels between black bands\n"
     "                   (default: every screen fills the same 4:3 frame, as on the original display)\n"
     "  --screenshot-dir DIR\n"
@@ -173,6 +174,14 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         } else if (option == "--mute") {
             options->sdl_options.mute = true;
             window_option = true;
+        } else if (option.starts_with("--speaker=")) {
+            std::string_view sound = option.substr(option.find('=') + 1);
+            if (sound != "cone" && sound != "square") {
+                *error = "--speaker needs cone or square";
+                return false;
+            }
+            options->sdl_options.speaker = sound == "cone" ? SpeakerSound::CONE : SpeakerSound::SQUARE;
+            window_option = true;
         } else {
             *error = "unknown option " + std::string(option) + " (try --help)";
             return false;
@@ -181,7 +190,7 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     if (options->user_data && !options->data_folder.empty()) {
         *error = "--data-dir and --user-data name two different folders";
     } else if (options->headless && window_option) {
-        *error = "--scale, --fullscreen, --mute, --aspect and --screenshot-dir are for the window, not --headless";
+        *error = "--scale, --fullscreen, --mute, --aspect, --speaker and --screenshot-dir are for the window, not --headless";
     } else if (!options->headless && headless_option) {
         *error = "--script, --clock and --audio-log need --headless";
     } else if (options->report_games > 0 && !(options->autoplay && options->headless)) {

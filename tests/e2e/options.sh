@@ -14,7 +14,7 @@ expect() {
 
 expect 0 --help
 head -n 1 stdout.txt | grep -q '^Usage: zelmaro ' || fail "--help: no usage line"
-for word in --data-dir --user-data --headless --version F12 'Exit status: 0'; do
+for word in --data-dir --user-data --speaker= --headless --version F12 'Exit status: 0'; do
     grep -q -- "$word" stdout.txt || fail "--help does not mention $word"
 done
 [ -s stderr.txt ] && fail "--help wrote to standard error"
@@ -23,7 +23,8 @@ grep -Eqx 'zelmaro [0-9]+\.[0-9]+(\.[0-9]+)?' stdout.txt || fail "--version prin
 
 for bad in "--bogus" "-x" "stray" "--scale" "--scale 0" "--data-dir" "--data-dir a --user-data" \
            "--headless" "--clock 5" "--headless --script s.txt --mute" "--screenshot-dir" \
-           "--headless --script s.txt --screenshot-dir shots" "--autoplay --games 3"; do
+           "--headless --script s.txt --screenshot-dir shots" "--autoplay --games 3" "--speaker=loud" \
+           "--speaker=" "--headless --script s.txt --speaker=square"; do
     # shellcheck disable=SC2086  # the words of $bad are the arguments
     expect 2 $bad
     [ "$(wc -l < stderr.txt)" -eq 1 ] && grep -q '^zelmaro: ' stderr.txt || fail "zelmaro $bad: message $(cat stderr.txt)"

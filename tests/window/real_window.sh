@@ -31,7 +31,8 @@ SCRIPT
 # The window, with the records in the player's data folder, as the desktop entry starts it (the
 # help pages with square pixels, so they are the headless pictures between black bands), and
 # the sound going to a file: signed 16-bit mono samples at 48 kHz, the format the game asks for
-# and the disk driver takes as it is (tone_probe refuses any sample a square wave cannot have).
+# and the disk driver takes as it is. The raw square wave, so that tone_probe can refuse any
+# sample a square wave cannot have.
 # Under AddressSanitizer leaks are not looked for in this run: the X, D-Bus and GL libraries
 # that SDL loads keep a little memory to the end. The headless runs look for ours.
 # Scale 3 (1920x1440) does not fit the 1024x768 screen: the window opens at scale 1. The
@@ -41,7 +42,7 @@ shots="$work/pictures/Zelmaro"
 mkdir -p "$work/config"
 XDG_DATA_HOME="$work/data_home" XDG_CONFIG_HOME="$work/config" XDG_PICTURES_DIR="$work/pictures" \
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$zelmaro" --scale 3 --aspect=square --user-data > game.log 2>&1 &
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$zelmaro" --scale 3 --aspect=square --speaker=square --user-data > game.log 2>&1 &
 game_pid=$!
 # Found by its class: searching by name reads only the old WM_NAME, whose UTF-8 xdotool's search
 # does not decode. Its title is _NET_WM_NAME, as window managers show it.

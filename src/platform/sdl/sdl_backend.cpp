@@ -172,7 +172,7 @@ static bool sdl_open_display() {
         sdl.frame_seconds = 1.0 / mode.refresh_rate;
     SDL_StartTextInput();
     open_gamepads();
-    if (!sdl.options.mute) open_tone_output();   // without a device the game runs silent
+    if (!sdl.options.mute) open_tone_output(sdl.options.speaker);   // without a device the game runs silent
     sdl.start_seconds = local_seconds_since_midnight();
     sdl.start_counter = SDL_GetPerformanceCounter();
     return true;
@@ -385,6 +385,7 @@ static bool frame_differs_from_shown() {
 // picture falls due. So the game's busy loops leave the processor alone, while a key or a
 // closed window still ends the wait at once.
 static void serve_window(double wake_seconds) {
+    pause_idle_tone_output();
     bool anything_new = false;
     for (SDL_Event event; SDL_PollEvent(&event);) {
         handle_event(event);

@@ -1,8 +1,11 @@
 // The SDL backend: a resizable window showing the screen scaled by whole numbers, the keyboard
-// and game controllers in inkey form, a held play and saved screenshots in the window title, the wall clock since midnight and a square-wave tone generator.
+// and game controllers in inkey form, a held play and saved screenshots in the window title, the
+// wall clock since midnight and a square-wave tone generator heard through a speaker.
 #pragma once
 
 #include <string>
+
+#include "platform/sdl/speaker.h"
 
 struct SdlOptions {
     int scale = 0;            // window size in multiples of 640 × 480; 0: the largest that fits
@@ -12,6 +15,7 @@ struct SdlOptions {
     // and 640 × 400 screens keep square pixels, between black bands.
     bool square_pixels = false;
     std::string screenshot_folder;   // where F12 saves, made when first needed; "": the working directory
+    SpeakerSound speaker = SpeakerSound::CONE;
 };
 
 // Fills `backend` with the SDL operations; nothing opens before backend.open_display().
