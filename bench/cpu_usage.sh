@@ -1,8 +1,8 @@
 #!/bin/bash
 # Processor time of the real SDL build in an X server of its own (Xvfb): while it sits in the
 # main menu, and while a field is being played (the mower turned up and down every second so it
-# keeps running), each for SECONDS of wall time. Prints both as % of one core; the goal is
-# below 5 % each. A benchmark, not a test: the figures depend on the machine.
+# keeps running), each for SECONDS of wall time. Prints both as % of one core; the goals
+# are 0.3 % in the menu and 1.5 % in play. A benchmark, not a test: the figures depend on the machine.
 # Usage: bench/cpu_usage.sh [ZELMARO [SECONDS]]   (default: build/zelmaro, 10 s)
 # The sound goes to SDL's disk driver and /dev/null unless SDL_AUDIODRIVER says otherwise.
 set -euo pipefail
