@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "common/cp866.h"
@@ -45,11 +46,22 @@ static bool web_open_display() {
     return true;
 }
 
+// Eight pixels at a time: the comparison runs on every pass of the game's loops.
+static bool same_pixels(const uint8_t* a, const uint8_t* b, int size) {
+    int i = 0;
+    for (uint64_t x, y; i + 8 <= size; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    return std::equal(a + i, a + size, b + i);
+}
+
 // The game redraws some marks on every pass of its loops; an unchanged picture is not copied.
 static void web_present(const Frame& frame) {
     const int size = frame.width * frame.height;
     if (frame.width == web.shown_width && frame.height == web.shown_height &&
-        std::equal(frame.pixels, frame.pixels + size, web.shown_pixels))
+        same_pixels(frame.pixels, web.shown_pixels, size))
         return;
     std::copy(frame.pixels, frame.pixels + size, web.shown_pixels);
     web.shown_width = frame.width;

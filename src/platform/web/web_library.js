@@ -83,12 +83,10 @@ mergeInto(LibraryManager.library, {
 
     startAudio: function() {
       var Context = window.AudioContext || window.webkitAudioContext;
-      if (WEB.audio || !Context) {
-        if (WEB.audio && WEB.audio.context.state === 'suspended') WEB.audio.context.resume();
-        return;
-      }
+      if (WEB.audio || !Context) return;
       var context = new Context();
-      var audio = WEB.audio = {context: context, pending: [], send: null};
+      var audio = WEB.audio = {context: context, pending: [], send: null, until: 0, rest: null};
+      WEB.keepAudio(0);
       var ready = function(send) {
         audio.send = send;
         audio.pending.forEach(function(tone) { send(tone[0], tone[1]); });
@@ -114,6 +112,16 @@ mergeInto(LibraryManager.library, {
         node.connect(context.destination);
         ready(function(hz, seconds) { node.port.postMessage([hz, seconds]); });
       }, scriptProcessor);
+    },
+
+    // A silent generator still costs the processor: the context rests a second after the
+    // queued tones have sounded, and wakes for the next.
+    keepAudio: function(seconds) {
+      var audio = WEB.audio, now = performance.now();
+      audio.until = Math.max(audio.until, now) + seconds * 1000;
+      if (audio.context.state === 'suspended') audio.context.resume();
+      clearTimeout(audio.rest);
+      audio.rest = setTimeout(function() { audio.context.suspend(); }, audio.until - now + 1000);
     },
 
     download: function(blob, name) {
@@ -176,6 +184,7 @@ mergeInto(LibraryManager.library, {
     if (!audio) return;   // no gesture yet: silence, as without a sound device
     if (audio.send) audio.send(hz, seconds);
     else audio.pending.push([hz, seconds]);
+    WEB.keepAudio(seconds);
   },
 
   web_take_key__deps: ['$WEB'],
@@ -201,7 +210,9 @@ mergeInto(LibraryManager.library, {
         WEB.hurry = null;
         wakeUp();
       };
-      var timer = safeSetTimeout(done, ms);
+      // Timers count whole milliseconds; one that fired a fraction early would cost another
+      // sleep before the clock's tick.
+      var timer = safeSetTimeout(done, Math.ceil(ms));
       WEB.hurry = function() {
         WEB.hurry = null;
         clearTimeout(timer);
