@@ -125,6 +125,24 @@ async function storedTable() {
   return bytes && Buffer.from(bytes);
 }
 
+const canvasPicture = () => page.evaluate(() => document.getElementById('screen').toDataURL());
+const sleep = (seconds) => new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+
+// A page that loses the focus holds the mower (four steps a second on the first field), as the
+// Pause key does: a key, once the focus is back, lets it go on.
+async function checkFocusPause() {
+  await sleep(2);   // the start tune is over and the mower runs
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await sleep(0.5);
+  const held = await canvasPicture();
+  await sleep(1.5);
+  if (await canvasPicture() !== held) fail('the mower ran on while the page had no focus');
+  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+  await page.keyboard.press('Space');
+  await sleep(1);
+  if (await canvasPicture() === held) fail('the mower did not go on when the page had the focus again');
+}
+
 // The title sequence, the menu and a game, in real time.
 await page.goto(url);
 await check('credits card', '/ref/title/credits.png', FULL, 3);
@@ -132,7 +150,7 @@ if (await check('title picture', '/ref/title/picture.png', FULL, 10)) {
   await page.keyboard.press('Enter');
   if (await check('Enter after the title', '/ref/title/menu.png', FULL, 3)) {
     await page.keyboard.press('Enter');
-    await check('the first level', '/ref/title/level.png', STATUS_PANEL, 3);
+    if (await check('the first level', '/ref/title/level.png', STATUS_PANEL, 3)) await checkFocusPause();
   }
 }
 const seeded = await storedTable();
@@ -188,6 +206,47 @@ if (table) {
     await waitForPicture('/ref/table/table.png', RECORD_WINDOW, 0);
   }
 }
+
+// Downloads go to work/downloads: the table as stored, and F12's picture of the canvas.
+const downloads = path.join(work, 'downloads');
+fs.mkdirSync(downloads);
+const cdp = await page.createCDPSession();
+await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+async function downloaded(pattern) {
+  for (let i = 0; i < 50; ++i) {
+    const name = fs.readdirSync(downloads).find((file) => pattern.test(file));
+    if (name) return fs.readFileSync(path.join(downloads, name));
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return null;
+}
+const stored = await storedTable();
+await page.click('#download-records');
+const download = await downloaded(/^TOP10\.TBL$/);
+if (!download || !stored || !download.equals(stored)) fail('the downloaded TOP10.TBL is not the stored table');
+await page.keyboard.press('F12');
+const screenshot = await downloaded(/^zelmaro-\d{8}-\d{6}\.png$/);
+if (!screenshot) {
+  fail('F12 downloaded no screenshot');
+} else {
+  fs.writeFileSync(path.join(work, 'screenshot.png'), screenshot);
+  await loadReference('/ref/screenshot.png');
+  if (!await page.evaluate(shows, '/ref/screenshot.png', FULL)) fail('the F12 screenshot is not the canvas');
+}
+
+// An upload the game could not read leaves the table; a good one replaces it (and the page
+// starts again with it).
+const upload = async (bytes) => {
+  const file = path.join(work, 'upload.tbl');
+  fs.writeFileSync(file, bytes);
+  await (await page.$('#upload-records')).uploadFile(file);
+};
+await upload('not a table\r\n');
+await page.waitForFunction(() => /not a record table/.test(document.getElementById('notice').textContent), {timeout: 5000})
+  .catch(() => fail('a bad upload got no notice'));
+if (!(await storedTable())?.equals(stored)) fail('a bad upload changed the stored table');
+await Promise.all([page.waitForNavigation(), upload(shippedTable)]).catch(() => fail('a good upload did not restart the page'));
+if (!(await storedTable())?.equals(shippedTable)) fail('the uploaded table was not stored');
 
 if (consoleErrors.length) fail(`console errors:\n  ${consoleErrors.join('\n  ')}`);
 await browser.close();
