@@ -1,6 +1,6 @@
 #!/bin/bash
 # Every file under src/ includes only its own folder and the layers below it:
-#   common <- platform/backend.h <- services <- game, records <- shell <- autoplay <- main.cpp,
+#   common <- platform/backend.h <- services <- game, records <- shell <- autoplay <- main.cpp (main_web.cpp in the browser),
 # and the backends (platform/sdl, platform/headless, platform/web) see only the door and common.
 # Checks SRC, then a copy of it with one upward include planted, which must be caught.
 # Usage: check_layers.sh SRC
@@ -20,7 +20,7 @@ allowed_for() {
         records/*) echo "$door services/ records/" ;;
         shell/*) echo "$door services/ game/ records/ shell/" ;;
         autoplay/*) echo "$door services/ game/ records/ shell/ autoplay/" ;;
-        main.cpp) echo "" ;;   # the top sees everything
+        main.cpp | main_web.cpp) echo "" ;;   # the top sees everything
         *) echo "UNKNOWN" ;;
     esac
 }
@@ -31,7 +31,7 @@ check() {
     while IFS= read -r file; do
         relative=${file#"$src"/}
         allowed=$(allowed_for "$relative")
-        [ "$relative" = main.cpp ] && continue
+        [[ "$relative" == main.cpp || "$relative" == main_web.cpp ]] && continue
         if [ "$allowed" = UNKNOWN ]; then
             echo "$relative: a file outside every layer"
             bad=1

@@ -1,0 +1,59 @@
+// The browser entry: installs the web backend, works in the data folder the page keeps in the
+// browser's storage (web/records.js mounts and fills it before this runs), starts the autoplay
+// for ?autoplay in the address, and runs the program until it ends.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "autoplay/autoplay.h"
+#include "platform/backend.h"
+#include "platform/web/web_backend.h"
+#include "records/record_file.h"
+#include "shell/data_folder.h"
+#include "shell/program_flow.h"
+
+static const std::string DATA_FOLDER = "/data";
+constexpr double MAX_CLOCK_SPEED = 100;
+
+EM_JS(int, address_has, (const char* name), { return new URLSearchParams(location.search).has(UTF8ToString(name)); });
+
+// The number given for the parameter; not a number when it is missing or none.
+EM_JS(double, address_number, (const char* name), {
+    var value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    return value === null || value.length == 0 ? NaN : Number(value);
+});
+
+// The page asks before it takes an uploaded table: one the game could not read would stop it.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_records_acceptable(const char* bytes, int length) {
+    return parse_records(std::string_view(bytes, length)).has_value();
+}
+
+int main() {
+    // ?speed=N runs the clock N times faster, so that whole games can be watched or tested.
+    double clock_speed = 1;
+    if (address_has("speed")) {
+        double asked = address_number("speed");
+        if (asked >= 1 && asked <= MAX_CLOCK_SPEED)
+            clock_speed = asked;
+        else
+            std::fprintf(stderr, "zelmaro: ?speed needs a number from 1 to 100; the clock runs at 1\n");
+    }
+    install_web_backend(clock_speed);
+    if (!backend.open_display()) {
+        std::fprintf(stderr, "%s\n", std::string(failure_message(Failure::DISPLAY)).c_str());
+        return EXIT_FATAL;
+    }
+    int exit_status = EXIT_NORMAL;
+    try {
+        std::string error;
+        if (!enter_data_folder(DATA_FOLDER, &error)) fatal_message(error);
+        if (address_has("autoplay")) start_autoplay();
+        run_program();
+    } catch (const ProgramEnd& end) {
+        exit_status = end.exit_status;
+    }
+    backend.close();
+    return exit_status;
+}

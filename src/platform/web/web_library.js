@@ -1,0 +1,233 @@
+// The browser side of the web backend: the canvas drawn through the palette and scaled by whole
+// numbers, the keyboard turned into inkey form, the focus, a square-wave tone generator on Web
+// Audio (started by the first key or click, as browsers allow sound only after a gesture), F12
+// screenshots, and the sleep that ends early when a key comes.
+mergeInto(LibraryManager.library, {
+  $WEB: {
+    canvas: null,
+    context: null,
+    image: null,
+    words: null,          // the image's pixels as 0xAABBGGRR words
+    palette: null,        // the same form, by palette index
+    keys: [],             // typed text, or arrays of bytes already in inkey form
+    focus: true,
+    hurry: null,          // ends the current sleep at once
+    audio: null,          // {send, pending} once a gesture has opened the audio context
+    // Scan codes of the extended keys, and the plain control codes.
+    EXTENDED: {ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Pause: 69},
+    CONTROL: {Enter: 13, Escape: 27, Backspace: 8, Tab: 9},
+
+    // The key in the game's form, or null for a key that stays the browser's.
+    inkeyForm: function(event) {
+      if (event.ctrlKey || event.altKey || event.metaKey) return null;
+      if (event.key in WEB.EXTENDED) return [0, WEB.EXTENDED[event.key]];
+      if (event.key in WEB.CONTROL) return [WEB.CONTROL[event.key]];
+      var f = /^F([1-9]|10)$/.exec(event.key);
+      if (f) return [0, 58 + Number(f[1])];
+      return Array.from(event.key).length === 1 ? event.key : null;
+    },
+
+    onKey: function(event) {
+      WEB.startAudio();
+      if (event.key === 'F12') {
+        event.preventDefault();
+        if (!event.repeat) WEB.saveScreenshot();
+        return;
+      }
+      var key = WEB.inkeyForm(event);
+      if (key === null) return;
+      event.preventDefault();
+      WEB.keys.push(key);
+      if (WEB.hurry) WEB.hurry();
+    },
+
+    // The largest whole multiple of 640 × 480 in device pixels that fits the page (a fraction
+    // only when even 1 does not); the 400-line screens in the same frame, between black bars.
+    fit: function() {
+      var canvas = WEB.canvas, ratio = window.devicePixelRatio || 1;
+      var frame = canvas.parentElement;
+      var fit = Math.min(frame.clientWidth * ratio / 640, frame.clientHeight * ratio / 480);
+      var scale = (fit >= 1 ? Math.floor(fit) : fit) * 640 / canvas.width / ratio;
+      canvas.style.width = canvas.width * scale + 'px';
+      canvas.style.height = canvas.height * scale + 'px';
+    },
+
+    toneGenerator: function(rate) {
+      // Time is kept in fractional samples, so note lengths do not drift; the phase restarts
+      // only when the frequency changes.
+      var tones = [], frequency = 0, left = 0, phase = 0;
+      return {
+        queue: function(hz, seconds) { tones.push([hz, seconds]); },
+        fill: function(out) {
+          for (var i = 0; i < out.length; ++i) {
+            while (left <= 0 && tones.length) {
+              var tone = tones.shift();
+              if (tone[0] !== frequency) phase = 0;
+              frequency = tone[0];
+              left += tone[1] * rate;
+            }
+            if (left <= 0) {
+              frequency = 0;
+              left = 0;
+              out[i] = 0;
+              continue;
+            }
+            out[i] = frequency <= 0 ? 0 : phase < 0.5 ? 0.18 : -0.18;
+            phase += frequency / rate;
+            phase -= Math.floor(phase);
+            left -= 1;
+          }
+        }
+      };
+    },
+
+    startAudio: function() {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (WEB.audio || !Context) return;
+      var context = new Context();
+      var audio = WEB.audio = {context: context, pending: [], send: null, until: 0, rest: null};
+      WEB.keepAudio(0);
+      var ready = function(send) {
+        audio.send = send;
+        audio.pending.forEach(function(tone) { send(tone[0], tone[1]); });
+        audio.pending = null;
+      };
+      var scriptProcessor = function() {
+        var node = context.createScriptProcessor(1024, 0, 1);
+        var tones = WEB.toneGenerator(context.sampleRate);
+        node.onaudioprocess = function(event) { tones.fill(event.outputBuffer.getChannelData(0)); };
+        node.connect(context.destination);
+        ready(tones.queue);
+      };
+      if (!context.audioWorklet) return scriptProcessor();
+      var source = 'var toneGenerator = ' + WEB.toneGenerator.toString() + ';\n' +
+        'registerProcessor("zelmaro-tones", class extends AudioWorkletProcessor {\n' +
+        '  constructor() { super(); var tones = this.tones = toneGenerator(sampleRate);\n' +
+        '    this.port.onmessage = function(event) { tones.queue(event.data[0], event.data[1]); }; }\n' +
+        '  process(inputs, outputs) { this.tones.fill(outputs[0][0]); return true; }\n' +
+        '});\n';
+      var url = URL.createObjectURL(new Blob([source], {type: 'application/javascript'}));
+      context.audioWorklet.addModule(url).then(function() {
+        var node = new AudioWorkletNode(context, 'zelmaro-tones', {numberOfInputs: 0, outputChannelCount: [1]});
+        node.connect(context.destination);
+        ready(function(hz, seconds) { node.port.postMessage([hz, seconds]); });
+      }, scriptProcessor);
+    },
+
+    // A silent generator still costs the processor: the context rests a second after the
+    // queued tones have sounded, and wakes for the next.
+    keepAudio: function(seconds) {
+      var audio = WEB.audio, now = performance.now();
+      audio.until = Math.max(audio.until, now) + seconds * 1000;
+      if (audio.context.state === 'suspended') audio.context.resume();
+      clearTimeout(audio.rest);
+      audio.rest = setTimeout(function() { audio.context.suspend(); }, audio.until - now + 1000);
+    },
+
+    download: function(blob, name) {
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      link.click();
+      setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
+    },
+
+    // The canvas as a PNG named by the local date and time, as the desktop game names its shots.
+    saveScreenshot: function() {
+      var now = new Date();
+      var two = function(n) { return String(n).padStart(2, '0'); };
+      var name = 'zelmaro-' + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) + '-' +
+                 two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + '.png';
+      WEB.canvas.toBlob(function(blob) { WEB.download(blob, name); });
+    }
+  },
+
+  web_open__deps: ['$WEB'],
+  web_open: function(paletteRgb, colours) {
+    var canvas = document.getElementById('screen');
+    var context = canvas && canvas.getContext('2d', {alpha: false});
+    if (!context) return 0;
+    WEB.canvas = canvas;
+    WEB.context = context;
+    WEB.palette = new Uint32Array(colours);
+    for (var i = 0; i < colours; ++i) {
+      var rgb = HEAPU32[(paletteRgb >> 2) + i];
+      WEB.palette[i] = 0xFF000000 | (rgb & 0xFF) << 16 | rgb & 0xFF00 | rgb >> 16 & 0xFF;
+    }
+    WEB.focus = document.hasFocus();
+    window.addEventListener('keydown', WEB.onKey);
+    window.addEventListener('pointerdown', WEB.startAudio);
+    window.addEventListener('focus', function() { WEB.focus = true; });
+    window.addEventListener('blur', function() { WEB.focus = false; });
+    window.addEventListener('resize', WEB.fit);
+    return 1;
+  },
+
+  web_show__deps: ['$WEB'],
+  web_show: function(pixels, width, height) {
+    var canvas = WEB.canvas;
+    if (!WEB.image || canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      WEB.image = WEB.context.createImageData(width, height);
+      WEB.words = new Uint32Array(WEB.image.data.buffer);
+      WEB.fit();
+    }
+    var words = WEB.words, palette = WEB.palette;
+    for (var i = 0, count = width * height; i < count; ++i) words[i] = palette[HEAPU8[pixels + i] & 15];
+    WEB.context.putImageData(WEB.image, 0, 0);
+  },
+
+  web_queue_tone__deps: ['$WEB'],
+  web_queue_tone: function(hz, seconds) {
+    var audio = WEB.audio;
+    if (!audio) return;   // no gesture yet: silence, as without a sound device
+    if (audio.send) audio.send(hz, seconds);
+    else audio.pending.push([hz, seconds]);
+    WEB.keepAudio(seconds);
+  },
+
+  web_take_key__deps: ['$WEB'],
+  web_take_key: function(bytes, capacity) {
+    var key = WEB.keys.shift();
+    if (key === undefined) return 0;
+    if (typeof key === 'string') return stringToUTF8(key, bytes, capacity);
+    HEAPU8.set(key, bytes);
+    return -key.length;
+  },
+
+  web_now_ms: function() { return performance.now(); },
+
+  web_start_seconds: function() {
+    var now = new Date();
+    return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
+  },
+
+  web_sleep__deps: ['$WEB', '$safeSetTimeout'],
+  web_sleep: function(ms) {
+    Asyncify.handleSleep(function(wakeUp) {
+      var done = function() {
+        WEB.hurry = null;
+        wakeUp();
+      };
+      // Timers count whole milliseconds; one that fired a fraction early would cost another
+      // sleep before the clock's tick.
+      var timer = safeSetTimeout(done, Math.ceil(ms));
+      WEB.hurry = function() {
+        WEB.hurry = null;
+        clearTimeout(timer);
+        timer = safeSetTimeout(done, 0);
+      };
+    });
+  },
+
+  web_focus__deps: ['$WEB'],
+  web_focus: function() { return WEB.focus && document.visibilityState !== 'hidden'; },
+
+  web_close__deps: ['$WEB'],
+  web_close: function() {
+    if (WEB.canvas) WEB.canvas.hidden = true;
+    var ended = document.getElementById('ended');
+    if (ended) ended.hidden = false;
+  }
+});
