@@ -145,8 +145,18 @@ async function checkFocusPause() {
 
 // The title sequence, the menu and a game, in real time.
 await page.goto(url);
-await check('credits card', '/ref/title/credits.png', FULL, 3);
+// The view shows every screen in one 4:3 frame: the 320x200 card as the 640x480 picture.
+const viewShape = () => page.evaluate(() => {
+  const view = document.getElementById('view');
+  return view.getBoundingClientRect().width / view.getBoundingClientRect().height;
+});
+if (await check('credits card', '/ref/title/credits.png', FULL, 3)) {
+  const shape = await viewShape();
+  if (Math.abs(shape - 4 / 3) > 0.01) fail(`credits card: the view is ${shape.toFixed(3)} wide for 1 high, not 4:3`);
+}
 if (await check('title picture', '/ref/title/picture.png', FULL, 10)) {
+  const shape = await viewShape();
+  if (Math.abs(shape - 4 / 3) > 0.01) fail(`title picture: the view is ${shape.toFixed(3)} wide for 1 high, not 4:3`);
   await page.keyboard.press('Enter');
   if (await check('Enter after the title', '/ref/title/menu.png', FULL, 3)) {
     await page.keyboard.press('Enter');

@@ -42,14 +42,27 @@ mergeInto(LibraryManager.library, {
     },
 
     // The largest whole multiple of 640 × 480 in device pixels that fits the page (a fraction
-    // only when even 1 does not); the 400-line screens in the same frame, between black bars.
+    // only when even 1 does not). Every screen fills that 4:3 frame, as on the desktop: the
+    // picture (#screen, at its own size) is enlarged by whole numbers into the view without
+    // smoothing, and the view then scaled to the frame with smoothing, so the edges stay crisp
+    // and no row is doubled unevenly. The 640 × 480 screen needs no smoothing.
     fit: function() {
-      var canvas = WEB.canvas, ratio = window.devicePixelRatio || 1;
-      var frame = canvas.parentElement;
+      var canvas = WEB.canvas, view = WEB.view, ratio = window.devicePixelRatio || 1;
+      var frame = view.parentElement;
       var fit = Math.min(frame.clientWidth * ratio / 640, frame.clientHeight * ratio / 480);
-      var scale = (fit >= 1 ? Math.floor(fit) : fit) * 640 / canvas.width / ratio;
-      canvas.style.width = canvas.width * scale + 'px';
-      canvas.style.height = canvas.height * scale + 'px';
+      var scale = fit >= 1 ? Math.floor(fit) : fit;
+      var width = 640 * scale, height = 480 * scale;
+      view.width = canvas.width * Math.ceil(width / canvas.width);
+      view.height = canvas.height * Math.ceil(height / canvas.height);
+      view.style.width = width / ratio + 'px';
+      view.style.height = height / ratio + 'px';
+      view.style.imageRendering = view.width === width && view.height === height ? 'pixelated' : 'auto';
+      WEB.draw();
+    },
+
+    draw: function() {
+      WEB.viewContext.imageSmoothingEnabled = false;
+      WEB.viewContext.drawImage(WEB.canvas, 0, 0, WEB.view.width, WEB.view.height);
     },
 
     toneGenerator: function(rate) {
@@ -149,6 +162,8 @@ mergeInto(LibraryManager.library, {
     if (!context) return 0;
     WEB.canvas = canvas;
     WEB.context = context;
+    WEB.view = document.getElementById('view');
+    WEB.viewContext = WEB.view.getContext('2d', {alpha: false});
     WEB.palette = new Uint32Array(colours);
     for (var i = 0; i < colours; ++i) {
       var rgb = HEAPU32[(paletteRgb >> 2) + i];
@@ -176,6 +191,7 @@ mergeInto(LibraryManager.library, {
     var words = WEB.words, palette = WEB.palette;
     for (var i = 0, count = width * height; i < count; ++i) words[i] = palette[HEAPU8[pixels + i] & 15];
     WEB.context.putImageData(WEB.image, 0, 0);
+    WEB.draw();
   },
 
   web_queue_tone__deps: ['$WEB'],
@@ -226,7 +242,7 @@ mergeInto(LibraryManager.library, {
 
   web_close__deps: ['$WEB'],
   web_close: function() {
-    if (WEB.canvas) WEB.canvas.hidden = true;
+    if (WEB.view) WEB.view.hidden = true;
     var ended = document.getElementById('ended');
     if (ended) ended.hidden = false;
   }
