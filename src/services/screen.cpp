@@ -24,6 +24,7 @@ static constexpr ModeLayout LAYOUTS[] = {
 static constexpr int DEFAULT_FOREGROUND = 15;
 
 int foreground = DEFAULT_FOREGROUND;
+uint8_t pen_colour = DEFAULT_FOREGROUND;
 int last_x = 0;
 int last_y = 0;
 
@@ -57,6 +58,7 @@ bool set_screen_mode(int mode) {
     screen.height = found->height;
     clear_screen();
     foreground = DEFAULT_FOREGROUND;
+    pen_colour = DEFAULT_FOREGROUND;
     return true;
 }
 

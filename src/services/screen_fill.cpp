@@ -28,6 +28,7 @@ static int skip_colour(const uint8_t* row, int x, int end, uint8_t colour) {
 void paint(double x, double y, int paint_colour, int border_colour) {
     int sx = pixel_coord(x), sy = pixel_coord(y);
     set_last_point(sx, sy);
+    pen_colour = colour_index(paint_colour);
     uint8_t border = colour_index(border_colour);
     if (!on_screen(sx, sy) || screen.pixels[sy * screen.width + sx] == border) return;
     const int width = screen.width;
@@ -64,7 +65,7 @@ void paint(double x, double y, int paint_colour, int border_colour) {
         }
     }
     for (const Span& span : spans)
-        std::memset(screen.pixels + span.y * width + span.left, colour_index(paint_colour),
+        std::memset(screen.pixels + span.y * width + span.left, pen_colour,
                     span.right - span.left + 1);
     screen.changed = true;
 }

@@ -21,6 +21,9 @@ struct ModeLayout {
 constexpr int COORD_LIMIT = 32767;
 
 extern int foreground;
+// The colour of the last drawing operation, or of a C of a command string: the colour a string
+// without C draws in.
+extern uint8_t pen_colour;
 extern int last_x;
 extern int last_y;
 

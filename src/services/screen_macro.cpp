@@ -10,7 +10,6 @@
 // A command that lacks its numbers, or a letter that is no command, is skipped.
 void draw_macro(std::string_view commands) {
     size_t at = 0;
-    uint8_t pen_colour = static_cast<uint8_t>(foreground);
     bool blank_move = false;
     auto skip_blanks = [&] {
         while (at < commands.size() && commands[at] == ' ') ++at;
