@@ -50,6 +50,7 @@ struct Image {
 // display failure). Asking for the mode in force changes nothing.
 bool set_screen_mode(int mode);
 void cls();
+// The colour of text; drawing operations always name their own.
 void set_color(int foreground);
 int current_color();
 void locate(int row, int column);
@@ -74,6 +75,8 @@ void pset(double x, double y, int colour);
 int point(double x, double y);   // -1 off the screen
 Image get_image(double x1, double y1, double x2, double y2);
 void put_image(double x, double y, const Image& image);
+// Strokes without a C take the colour of the last drawing operation (a line, box, figure, pixel,
+// or fill with its paint colour) or of the last C: 15 after a mode change, whatever set_color says.
 void draw_macro(std::string_view commands);
 
 int last_point_x();

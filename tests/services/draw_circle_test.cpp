@@ -82,7 +82,9 @@ TEST_P(Figures, OutlineIsOnePixelWide) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, Figures,
     ::testing::Values(FigureCase{1, 1, 1, 1}, FigureCase{2, 1, 2, 2}, FigureCase{3, 1, 3, 3},
-                      FigureCase{5, 1, 5, 5}, FigureCase{9, 0.25, 9, 2}, FigureCase{5, 0.3, 5, 1},
+                      FigureCase{5, 1, 5, 5}, FigureCase{9, 0.25, 9, 2},
+                      FigureCase{5, 0.3, 5, 2},   // the minor radius 1.5 rounds to even
+
                       FigureCase{7, 1.0 / 3, 7, 2}, FigureCase{20, 0.2, 20, 4}, FigureCase{25, 3, 8, 25},
                       FigureCase{50, 4, 12, 50}, FigureCase{70, 1.0 / 3, 70, 23}, FigureCase{35, 3.5, 10, 35},
                       FigureCase{100, 1, 100, 100}),
@@ -103,6 +105,24 @@ TEST_F(Circle, RadiusFiveLooksRound) {
     EXPECT_EQ(pixels_of(15).size(), 28u);
 }
 
+TEST_F(Circle, RadiusOneIsTheFourNeighboursOfTheCentre) {
+    draw_circle(CX, CY, 1, 15);
+    EXPECT_EQ(pixels_of(15).size(), 4u);
+    for (Pixel p : {Pixel{CX - 1, CY}, Pixel{CX + 1, CY}, Pixel{CX, CY - 1}, Pixel{CX, CY + 1}})
+        EXPECT_EQ(point(p.x, p.y), 15) << p.x << "," << p.y;
+}
+
+TEST_F(Circle, TallThinEllipsesEndInOnePixelTips) {
+    draw_circle(CX, CY, 20, 15, 4.0);
+    for (int tip : {CY - 20, CY + 20}) {
+        int pixels = 0;
+        for (int x = CX - 6; x <= CX + 6; ++x) pixels += point(x, tip) == 15;
+        EXPECT_EQ(pixels, 1) << "row " << tip;
+    }
+    EXPECT_EQ(point(CX - 1, CY - 19), 15);
+    EXPECT_EQ(point(CX + 1, CY - 19), 15);
+}
+
 TEST_F(Circle, RadiusZeroIsTheCentrePixel) {
     draw_circle(CX, CY, 0, 6);
     ASSERT_EQ(pixels_of(6).size(), 1u);
@@ -120,6 +140,18 @@ std::vector<Pixel> arc_pixels(double radius, double start, double end, double as
     cls();
     draw_circle(CX, CY, radius, 15, start, end, aspect);
     return pixels_of(15);
+}
+
+TEST_F(Circle, ArcEndsOnThePixelNearestItsAngleAndGoesNoFurther) {
+    // 0.785 lies on the diagonal, at (14.1, 14.1) of the ideal circle.
+    std::vector<Pixel> arc = arc_pixels(20, 0.785, 1.57);
+    for (Pixel p : arc) EXPECT_LE(p.x - CX, 14) << p.x << "," << p.y;
+    EXPECT_EQ(point(CX + 14, CY - 14), 15);
+    EXPECT_EQ(point(CX, CY - 20), 15);
+    // An ellipse's end is taken from the ideal figure, half-width 12.5 here though the outline is
+    // stepped on 12: its point (−8.8, −17.7) is nearest to the outline pixel (−9, −17).
+    arc = arc_pixels(25, 3.14, 3.925, 2);
+    for (Pixel p : arc) EXPECT_LE(p.y - CY, 17) << p.x << "," << p.y;
 }
 
 TEST_F(Circle, ArcFrom314To0IsTheLowerHalf) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "services/screen.h"
@@ -12,8 +13,8 @@ namespace {
 class Macro : public ::testing::Test {
 protected:
     void SetUp() override {
+        screen = Screen{};   // a real mode switch, which also gives the pen its colour 15
         ASSERT_TRUE(set_screen_mode(12));
-        cls();
         set_color(15);
     }
 };
@@ -79,13 +80,43 @@ TEST_F(Macro, BlankPrefixMovesOnlyTheNextCommand) {
     for (int x = 15; x <= 20; ++x) EXPECT_EQ(point(x, 10), 15) << x;
 }
 
-TEST_F(Macro, PenColourStartsAsTheForegroundAndKeepsLowBits) {
-    set_color(9);
-    draw_macro("BM5,5R3");
-    EXPECT_EQ(point(7, 5), 9);
-    fill_box(0, 0, 50, 50, 15);
-    draw_macro("BM5,5C16R3");
-    EXPECT_EQ(point(7, 5), 0);
+struct PenCase {
+    const char* name;
+    void (*before)();   // the calls between the mode switch and the string
+    int colour;         // of the string's stroke
+};
+
+void PrintTo(const PenCase& c, std::ostream* out) { *out << c.name; }
+
+class PenColour : public Macro, public ::testing::WithParamInterface<PenCase> {};
+
+TEST_P(PenColour, IsTheColourOfTheLastDrawing) {
+    GetParam().before();
+    draw_macro("BM100,300R20");
+    for (int x = 100; x <= 120; ++x) ASSERT_EQ(point(x, 300), GetParam().colour) << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    After, PenColour,
+    ::testing::Values(PenCase{"ModeSwitchAndSetColor", [] { set_color(9); }, 15},
+                      PenCase{"Line", [] { draw_line(0, 0, 5, 0, 12); }, 12},
+                      PenCase{"LineTo", [] { draw_line_to(5, 0, 3); }, 3},
+                      PenCase{"Box", [] { draw_box(0, 0, 5, 5, 5); }, 5},
+                      PenCase{"FilledBox", [] { fill_box(0, 0, 5, 5, 6); }, 6},
+                      PenCase{"Circle", [] { draw_circle(50, 50, 5, 9); }, 9},
+                      PenCase{"Arc", [] { draw_circle(50, 50, 5, 10, 0, 1); }, 10},
+                      PenCase{"Pixel", [] { pset(0, 0, 13); }, 13},
+                      PenCase{"FillWithItsPaintColour", [] { paint(0, 0, 4, 15); }, 4},
+                      PenCase{"FillThatFindsItsStartOnTheBorder", [] { paint(0, 0, 4, 0); }, 4},
+                      PenCase{"ColourOfAnEarlierString", [] { draw_macro("C16"); }, 0},
+                      PenCase{"FillOfAnEarlierString", [] { draw_macro("BM5,5P2,15"); }, 2},
+                      PenCase{"TextOnly", [] { print_text("text"); }, 15}),
+    [](const ::testing::TestParamInfo<PenCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Macro, FillInsideAStringColoursTheStrokesAfterIt) {
+    draw_macro("BM50,50C15R20D20L20U20BM60,60P4,15BM100,100R5");
+    EXPECT_EQ(point(105, 100), 4);
+    EXPECT_EQ(point(70, 60), 15);   // the outline before it keeps its colour
 }
 
 TEST_F(Macro, PaintFillsAtThePen) {

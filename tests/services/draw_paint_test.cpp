@@ -128,12 +128,17 @@ std::vector<uint8_t> reference_fill(int sx, int sy, uint8_t colour, uint8_t bord
     return out;
 }
 
-TEST_F(Paint, AgreesWithAPixelByPixelFillOnTangledPictures) {
-    uint32_t state = 12345;
-    auto next = [&](int range) {
+// Whole numbers in [0, range) from a fixed seed, so every run draws the same pictures.
+struct FixedRandom {
+    uint32_t state;
+    int operator()(int range) {
         state = state * 1664525u + 1013904223u;
         return static_cast<int>((state >> 8) % static_cast<uint32_t>(range));
-    };
+    }
+};
+
+TEST_F(Paint, AgreesWithAPixelByPixelFillOnTangledPictures) {
+    FixedRandom next{12345};
     for (int picture = 0; picture < 12; ++picture) {
         cls();
         for (int i = 0; i < 150; ++i) {
@@ -146,6 +151,24 @@ TEST_F(Paint, AgreesWithAPixelByPixelFillOnTangledPictures) {
         }
         int sx = next(640), sy = next(480);
         uint8_t colour = static_cast<uint8_t>(next(16));
+        std::vector<uint8_t> expected = reference_fill(sx, sy, colour, 15);
+        paint(sx, sy, colour, 15);
+        ASSERT_EQ(std::memcmp(expected.data(), screen.pixels, expected.size()), 0) << "picture " << picture;
+    }
+}
+
+// Scattered border pixels near the density where the region falls apart: spans of a pixel or
+// two, corridors that fork and meet again, and the screen's edges. Some pixels already have
+// the paint colour, and some fills paint in the border colour itself.
+TEST_F(Paint, AgreesWithAPixelByPixelFillOnNarrowRegions) {
+    FixedRandom next{4242};
+    for (int picture = 0; picture < 24; ++picture) {
+        const int border_share = 30 + next(15);   // percent of the pixels
+        for (uint8_t& pixel : screen.pixels)
+            pixel = static_cast<uint8_t>(next(100) < border_share ? 15 : next(3) == 0 ? next(16) : 0);
+        int sx = next(640), sy = next(480);
+        while (screen.pixels[sy * 640 + sx] == 15) sx = (sx + 1) % 640;
+        const uint8_t colour = picture % 4 == 0 ? 15 : static_cast<uint8_t>(next(16));
         std::vector<uint8_t> expected = reference_fill(sx, sy, colour, 15);
         paint(sx, sy, colour, 15);
         ASSERT_EQ(std::memcmp(expected.data(), screen.pixels, expected.size()), 0) << "picture " << picture;

@@ -280,3 +280,14 @@ TEST(TitleScreen, PictureShowsBandPlatesAndTheirTexts) {
     EXPECT_EQ(point(150, 150), 0) << "the black frame round the version";
     EXPECT_EQ(point(151, 150), 15) << "the white frame inside it";
 }
+
+// The strings under the mower and across the stone fill with P7,15 and draw on without a C.
+TEST(TitleScreen, StrokesAfterAFillInAStringAreGrey) {
+    start_watched_run();
+    watch.key_at_seconds = 6.0;
+
+    show_title_screen();
+
+    for (int y = 280; y <= 285; ++y) EXPECT_EQ(point(470, y), 7) << "the mower's platform edge, row " << y;
+    EXPECT_EQ(point(400, 397), 7) << "the line across the stone";
+}

@@ -1,0 +1,50 @@
+// What the parts of the screen services share: the mode layouts, the drawing state and the
+// pixel helpers every drawing operation goes through. Only the screen service files include it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "services/screen.h"
+
+struct ModeLayout {
+    int mode;
+    int width;
+    int height;
+    int rows;
+    int columns;
+    int cell_height;   // pixel rows of one text row; glyphs are 8 pixels wide
+};
+
+// Positions are held within ±COORD_LIMIT, so a wild coordinate can neither overflow the
+// arithmetic nor make a line or a figure take long: only the visible part is ever walked.
+constexpr int COORD_LIMIT = 32767;
+
+extern int foreground;
+// The colour of the last drawing operation, or of a C of a command string: the colour a string
+// without C draws in.
+extern uint8_t pen_colour;
+extern int last_x;
+extern int last_y;
+
+// The layout of the mode in force.
+const ModeLayout& layout();
+// Cursor to row 1, column 1.
+void home_text_cursor();
+// Bresenham, both ends included.
+void line_pixels(int x1, int y1, int x2, int y2, uint8_t colour);
+
+inline int clamp_coord(int value) { return std::clamp(value, -COORD_LIMIT, COORD_LIMIT); }
+inline int pixel_coord(double value) { return clamp_coord(round_to_int(value)); }
+inline uint8_t colour_index(int colour) { return static_cast<uint8_t>(colour & 15); }
+
+inline bool on_screen(int x, int y) { return x >= 0 && x < screen.width && y >= 0 && y < screen.height; }
+
+inline void plot(int x, int y, uint8_t colour) {
+    if (on_screen(x, y)) screen.pixels[y * screen.width + x] = colour;
+}
+
+inline void set_last_point(int x, int y) {
+    last_x = x;
+    last_y = y;
+}
