@@ -167,12 +167,18 @@ cmp -s "$data/TOP10.TBL" "$source_dir/data/TOP10.TBL" || fail "the data folder d
 # The level start tune MBT210O1L8CDEDCDL4ECC in octave 1: 1193180 Hz over the divisors of C, D
 # and E shifted right by one; at tempo 210 an eighth sounds 7/8 of 240/(210*8) s = 0.125 s and
 # a quarter 0.25 s. Nothing sounds before it; the first step's click (250 Hz, half a tick)
-# follows it.
+# follows it, unless a random stone lies on the start cell: then the first step meets it before
+# its click, and the loss tune MBO0L32E... follows, its E in octave 0 sounding 7/8 of
+# 240/(210*32) s at the tempo left by the start tune.
 C=$(awk 'BEGIN { printf "%.3f", 1193180 / int(18078 / 2) }')
 D=$(awk 'BEGIN { printf "%.3f", 1193180 / int(16070 / 2) }')
 E=$(awk 'BEGIN { printf "%.3f", 1193180 / int(14463 / 2) }')
-"$tone_probe" audio.raw 48000 "$C/0.125" "$D/0.125" "$E/0.125" "$D/0.125" "$C/0.125" "$D/0.125" \
-    "$E/0.25" "$C/0.25" "$C/0.25" "250/$(awk 'BEGIN { print 0.5 / 18.2 }')" || fail "the start tune's notes"
+start_tune=("$C/0.125" "$D/0.125" "$E/0.125" "$D/0.125" "$C/0.125" "$D/0.125" "$E/0.25" "$C/0.25" "$C/0.25")
+click="250/$(awk 'BEGIN { print 0.5 / 18.2 }')"
+stone_loss="$(awk 'BEGIN { printf "%.3f/%.6f", 1193180 / 14463, 7 / 8 * 240 / (210 * 32) }')"
+"$tone_probe" audio.raw 48000 "${start_tune[@]}" "$click" > tones.log 2>&1 ||
+    "$tone_probe" audio.raw 48000 "${start_tune[@]}" "$stone_loss" >> tones.log 2>&1 ||
+    fail "the start tune's notes: $(cat tones.log)"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "real window: all checks passed"
