@@ -30,22 +30,24 @@ game_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --class '^zelmaro$' | head -n 1)
 timeout 5 xdotool windowfocus --sync "$window"
 
-# User plus system time of all the program's threads, in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+# Nanoseconds all the program's threads have run, as the scheduler counts them: exact, where the
+# user and system times of /proc/PID/stat are sampled at the clock's 100 Hz ticks, too coarse
+# for a program that wakes briefly 18 times a second.
+cpu_nanoseconds() { cat /proc/"$game_pid"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
 # measure NAME [KEYS...]: the share of one core over the next $seconds, pressing the keys in turn,
 # one a second.
 measure() {
     local name=$1 keys=("${@:2}") before after start end
-    before=$(cpu_ticks)
+    before=$(cpu_nanoseconds)
     start=$(date +%s.%N)
     for ((i = 0; i < seconds; i++)); do
         [ ${#keys[@]} -gt 0 ] && xdotool key "${keys[i % ${#keys[@]}]}"
         sleep 1
     done
-    after=$(cpu_ticks)
+    after=$(cpu_nanoseconds)
     end=$(date +%s.%N)
-    awk -v name="$name" -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" -v start="$start" -v end="$end" \
-        'BEGIN { printf "%-12s %5.1f %% of one core\n", name, 100 * ticks / hz / (end - start) }'
+    awk -v name="$name" -v ns=$((after - before)) -v start="$start" -v end="$end" \
+        'BEGIN { printf "%-12s %5.2f %% of one core\n", name, 100 * ns / 1e9 / (end - start) }'
 }
 
 xdotool key space   # ends the title sequence
