@@ -2,7 +2,7 @@
 # The 640x400 help page in the real SDL window (Xvfb): by default it fills the same 4:3 frame
 # as the 640x480 screen, at scale 1 and 2. The window's picture, taken back to 640x400 by
 # nearest neighbour, is the headless page but for the few pixels the last, linear step blends.
-# Usage: aspect.sh ZELMARO SOURCE_DIR
+# Usage: filled_frame.sh ZELMARO SOURCE_DIR
 # Exit status 77 (skipped) only when no X server can be started; 1 when a check fails.
 set -u
 zelmaro=$1 source_dir=$2
@@ -42,4 +42,4 @@ help_page_fills 1
 help_page_fills 2
 
 [ "$failures" -eq 0 ] || exit 1
-echo "aspect: all checks passed"
+echo "filled frame: all checks passed"
