@@ -368,6 +368,9 @@ TEST_F(HarnessTest, KeysMayComeWhileTheScriptHasKeysAhead) {
     EXPECT_FALSE(backend.machine_state().keys_may_come) << "only a blur and a quit are left";
     headless_push_key("x");
     EXPECT_TRUE(backend.machine_state().keys_may_come);
+    backend.close();
+    ASSERT_TRUE(load("0.5 pad a\n1.0 quit\n", &error)) << error;
+    EXPECT_TRUE(backend.machine_state().keys_may_come) << "a controller's button is a key to come";
 }
 
 // A full disk under the audio log ends the run at the first wait after the first tone, with the

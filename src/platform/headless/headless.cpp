@@ -38,6 +38,7 @@ struct HeadlessState {
     std::deque<std::string> keys;
     std::vector<ScriptCommand> script;
     size_t next_command = 0;
+    size_t commands_with_keys = 0;  // script commands up to and including the last that types keys
     bool quit = false;
     int exit_status = 0;
     bool focus = true;
@@ -150,13 +151,10 @@ static void headless_wait_until(double clock_seconds) {
     advance_to(std::max(target_us, headless.now_us + 1));
 }
 
-// Keys waiting, or a key command of the script still to come. Without either, a wait for a key
-// could only end by the script running out.
+// Keys waiting, or a key or pad command of the script still to come. Without either, a wait for
+// a key could only end by the script running out.
 static bool headless_keys_may_come() {
-    if (!headless.keys.empty()) return true;
-    for (size_t i = headless.next_command; !headless.quit && i < headless.script.size(); ++i)
-        if (headless.script[i].action == ScriptAction::KEYS) return true;
-    return false;
+    return !headless.keys.empty() || (!headless.quit && headless.next_command < headless.commands_with_keys);
 }
 
 static MachineState headless_machine_state() {
@@ -341,6 +339,8 @@ static bool load_script(const std::string& path, std::string* error) {
             return false;
         }
         headless.script.push_back(std::move(command));
+        const ScriptAction action = headless.script.back().action;
+        if (action == ScriptAction::KEYS || action == ScriptAction::PAD) headless.commands_with_keys = headless.script.size();
     }
     return true;
 }

@@ -225,10 +225,12 @@ static void render_window() {
     SDL_RenderPresent(sdl.renderer);
 }
 
-// Expands and uploads only the runs of rows that differ from the picture shown.
+// Expands and uploads only the runs of rows that differ from the picture shown, and shows the
+// window anew only when there were any: the game redraws some marks on every pass of its loops.
 static void show_frame(const uint8_t* pixels, int width, int height) {
     if (width <= 0) return;
     const bool same_size = width == sdl.shown_width && height == sdl.shown_height;
+    bool uploaded = false;
     auto row_changed = [&](int y) {
         return !same_size || !std::equal(pixels + y * width, pixels + (y + 1) * width, sdl.shown_pixels + y * width);
     };
@@ -249,8 +251,10 @@ static void show_frame(const uint8_t* pixels, int width, int height) {
                                    width);
         SDL_UnlockTexture(sdl.texture);
         std::copy(pixels + y * width, pixels + end * width, sdl.shown_pixels + y * width);
+        uploaded = true;
         y = end;
     }
+    if (!uploaded) return;
     sdl.shown_width = width;
     sdl.shown_height = height;
     render_window();
@@ -373,13 +377,6 @@ static void handle_event(const SDL_Event& event) {
     }
 }
 
-// The game redraws some marks on every pass of its loops; those frames need no new picture.
-static bool frame_differs_from_shown() {
-    const Frame& frame = sdl.frame;
-    return frame.width != sdl.shown_width || frame.height != sdl.shown_height ||
-           !std::equal(frame.pixels, frame.pixels + frame.width * frame.height, sdl.shown_pixels);
-}
-
 // Events first; a changed screen is shown at most once per display refresh; then, when nothing
 // came, a wait for the next event until wake_seconds on the clock, or sooner when a changed
 // picture falls due. So the game's busy loops leave the processor alone, while a key or a
@@ -395,7 +392,7 @@ static void serve_window(double wake_seconds) {
     if (sdl.frame_pending && now - sdl.last_present_seconds >= sdl.frame_seconds) {
         sdl.frame_pending = false;
         sdl.last_present_seconds = now;
-        if (frame_differs_from_shown()) show_frame(sdl.frame.pixels, sdl.frame.width, sdl.frame.height);
+        show_frame(sdl.frame.pixels, sdl.frame.width, sdl.frame.height);
     }
     if (sdl.frame_pending) wake_seconds = std::min(wake_seconds, sdl.last_present_seconds + sdl.frame_seconds);
     if (!sdl.title_note.empty()) wake_seconds = std::min(wake_seconds, sdl.title_note_until);
