@@ -9,6 +9,7 @@
 #include "game/hazards.h"
 #include "game/level_setup.h"
 #include "game/mower.h"
+#include "game/mower_pictures.h"
 #include "platform/headless/headless.h"
 #include "services/input_clock.h"
 #include "services/screen.h"

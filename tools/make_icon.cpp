@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "game/mower.h"
+#include "game/mower_pictures.h"
 #include "common/png_writer.h"
 #include "services/screen.h"
 

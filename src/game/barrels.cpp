@@ -6,7 +6,7 @@
 
 #include "game/game_state.h"
 #include "game/level_setup.h"
-#include "game/mower.h"
+#include "game/mower_pictures.h"
 #include "services/picture.h"
 #include "services/input_clock.h"
 #include "services/screen.h"

@@ -7,7 +7,7 @@
 #include "game/barrels.h"
 #include "game/game_state.h"
 #include "game/level_setup.h"
-#include "game/mower.h"
+#include "game/mower_pictures.h"
 #include "services/picture.h"
 #include "common/cp866.h"
 #include "services/input_clock.h"

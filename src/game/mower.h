@@ -1,4 +1,4 @@
-// The mower: placing it, its four pictures and the movement loop.
+// The mower: placing it and the movement loop.
 #pragma once
 
 #include <optional>
@@ -8,10 +8,6 @@
 
 constexpr int START_X = 320;
 constexpr int START_Y = 220;
-constexpr int MOWN_COLOUR = 8;
-// Where the message boxes draw the mower as their icon.
-constexpr int ICON_X = 210;
-constexpr int ICON_Y = 235;
 
 // Puts the mower on its start cell with a random facing and drives it until an event, Escape
 // or a passed field decides the next phase.
@@ -21,5 +17,3 @@ Phase drive_mower(Facing facing);
 // One due step: the edge ring test, account_step, mow_cell, the move, count_step. Empty while
 // the mower runs on; otherwise the phase the attempt's end leads to.
 std::optional<Phase> take_step(Facing facing);
-// Draws the picture for the facing in the cell at (mower_x, mower_y).
-void draw_mower(Facing facing);

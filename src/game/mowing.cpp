@@ -8,7 +8,7 @@
 #include "game/game_state.h"
 #include "game/hazards.h"
 #include "game/level_end.h"
-#include "game/mower.h"
+#include "game/mower_pictures.h"
 #include "game/status_panel.h"
 #include "services/input_clock.h"
 #include "services/screen.h"

@@ -11,7 +11,7 @@
 #include "game/barrels.h"
 #include "game/game_state.h"
 #include "game/level_setup.h"
-#include "game/mower.h"
+#include "game/mower_pictures.h"
 #include "common/png_writer.h"
 #include "services/screen.h"
 #include "test_support.h"

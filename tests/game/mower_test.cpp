@@ -6,6 +6,7 @@
 
 #include "game/game_state.h"
 #include "game/mower.h"
+#include "game/mower_pictures.h"
 #include "game/status_panel.h"
 #include "game_test_support.h"
 #include "common/cp866.h"
