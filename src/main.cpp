@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/data_folder.h"
+#include "services/fatal_failure.h"
 #include "shell/program_flow.h"
 
 constexpr int EXIT_BAD_OPTIONS = 2;

@@ -12,6 +12,7 @@
 #include "platform/web/web_backend.h"
 #include "records/record_file.h"
 #include "shell/data_folder.h"
+#include "services/fatal_failure.h"
 #include "shell/program_flow.h"
 
 static const std::string DATA_FOLDER = "/data";

@@ -8,7 +8,7 @@
 #include "services/picture.h"
 #include "game/status_panel.h"
 #include "services/input_clock.h"
-#include "services/program_end.h"
+#include "services/fatal_failure.h"
 #include "services/screen.h"
 #include "services/sound.h"
 

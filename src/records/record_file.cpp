@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "services/fatal_failure.h"
 #include "services/screen.h"
-#include "services/program_end.h"
 
 RecordTable record_table;
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "services/program_end.h"
+#include "services/fatal_failure.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/cp866.h"
+#include "services/fatal_failure.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/cp866.h"
+#include "services/fatal_failure.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 

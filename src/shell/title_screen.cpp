@@ -8,6 +8,7 @@
 
 #include "common/cp866.h"
 #include "game/level_setup.h"
+#include "services/fatal_failure.h"
 #include "services/input_clock.h"
 #include "services/picture.h"
 #include "services/screen.h"

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "records/record_file.h"
 #include "screen_probe.h"
+#include "services/fatal_failure.h"
 #include "services/input_clock.h"
 #include "test_support.h"
 
