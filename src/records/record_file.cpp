@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "services/fatal_failure.h"
-#include "services/screen.h"
+#include "services/format_number.h"
 
 RecordTable record_table;
 

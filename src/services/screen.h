@@ -57,8 +57,7 @@ void locate(int row, int column);
 int cursor_row();
 int cursor_column();
 void print_text(std::string_view cp866_text);
-void print_number(double value);
-std::string format_number(double value);   // the text print_number shows: " 100 ", "-1 ", " .25 "
+void print_number(double value);   // as format_number writes it
 void new_line();
 
 void draw_line(double x1, double y1, double x2, double y2, int colour);

@@ -3,11 +3,10 @@
 #include "services/screen.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "services/font_tables.h"
+#include "services/format_number.h"
 #include "services/screen_internal.h"
 
 static int text_row = 1;
@@ -103,15 +102,6 @@ void print_text(std::string_view cp866_text) {
     int length = static_cast<int>(cp866_text.size());
     if (text_column - 1 + length > layout().columns && length <= layout().columns) new_line();
     for (char c : cp866_text) print_char(static_cast<unsigned char>(c));
-}
-
-std::string format_number(double value) {
-    if (value == 0) value = 0;   // no "-0"
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.7G", std::fabs(value));
-    std::string text = digits;
-    if (text.starts_with("0.")) text.erase(0, 1);
-    return (value < 0 ? "-" : " ") + text + " ";
 }
 
 void print_number(double value) { print_text(format_number(value)); }

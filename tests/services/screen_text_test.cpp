@@ -6,6 +6,7 @@
 
 #include "common/cp866.h"
 #include "services/font_tables.h"
+#include "services/format_number.h"
 #include "services/screen.h"
 #include "test_support.h"
 
