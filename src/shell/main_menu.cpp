@@ -36,7 +36,7 @@ static void draw_mark(int menu_item) {
         if (item != menu_item) draw_frame(ITEMS[item - 1].mark_frame, 7);
 }
 
-Phase run_main_menu() {
+Phase go_to_main_menu() {
     cls();
     int menu_item = 1;
     require_screen_mode(12);

@@ -44,5 +44,3 @@ Phase start_new_game() {
     return Phase::LEVEL_START;
 }
 
-Phase go_to_main_menu() { return run_main_menu(); }
-

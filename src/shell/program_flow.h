@@ -10,4 +10,3 @@ extern Phase current_phase;
 // Start-up, then the phases until the end. Ends by end_program.
 [[noreturn]] void run_program();
 Phase start_new_game();
-Phase go_to_main_menu();

@@ -2,7 +2,7 @@
 // (both on the 320×200 screen, with the caption stretch) and the title picture on 640×480.
 #pragma once
 
-#include "shell/program_flow.h"
+#include "services/phase.h"
 
 // Runs the two cards and the title picture until a key is taken (and discarded); returns MAIN_MENU.
 // A key during a card ends the sequence there, leaving the 320×200 screen for the menu to replace.

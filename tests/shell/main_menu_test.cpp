@@ -38,7 +38,7 @@ protected:
 
 TEST_P(MenuKeys, LeadToPhaseWithMark) {
     for (const std::string& key : GetParam().keys) headless_push_key(key);
-    EXPECT_EQ(run_main_menu(), GetParam().phase);
+    EXPECT_EQ(go_to_main_menu(), GetParam().phase);
     for (int item = 1; item <= 3; ++item)
         EXPECT_EQ(mark_colour(item), item == GetParam().marked ? MARK_COLOUR : 7) << "item " << item;
     EXPECT_TRUE(inkey().empty()) << "the menu left a key behind";
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(MainMenu, DrawsFramesPanelAndTexts) {
     headless_push_key(KEY_ESCAPE);
-    run_main_menu();
+    go_to_main_menu();
     EXPECT_EQ(screen.mode, 12);
     for (int item = 0; item < 3; ++item) {
         const int text_top = 16 * (ITEM_ROWS[item] - 1);
@@ -122,7 +122,7 @@ TEST_P(MenuTextColour, IsInherited) {
     ASSERT_TRUE(set_screen_mode(GetParam().mode_before));
     set_color(GetParam().colour_before);
     headless_push_key(KEY_ESCAPE);
-    run_main_menu();
+    go_to_main_menu();
     for (int item = 0; item < 3; ++item)
         EXPECT_TRUE(text_shows(ITEM_ROWS[item], 34, ITEM_TEXTS[item], GetParam().item_colour)) << item + 1;
 }
@@ -135,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuTextColour,
 
 TEST_F(MainMenu, HelpComesBackWithFirstItemMarked) {
     push_keys({KEY_DOWN, KEY_ENTER, "x", KEY_UP, KEY_ESCAPE});
-    ASSERT_EQ(run_main_menu(), Phase::HELP_PAGES);
+    ASSERT_EQ(go_to_main_menu(), Phase::HELP_PAGES);
     ASSERT_EQ(show_help_pages(), Phase::MAIN_MENU);
     EXPECT_EQ(screen.mode, 12);
-    EXPECT_EQ(run_main_menu(), Phase::END);
+    EXPECT_EQ(go_to_main_menu(), Phase::END);
     EXPECT_EQ(mark_colour(1), MARK_COLOUR);
     EXPECT_EQ(mark_colour(2), 7);
     EXPECT_TRUE(text_shows(ITEM_ROWS[0], 34, ITEM_TEXTS[0], 15));
