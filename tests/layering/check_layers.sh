@@ -2,7 +2,9 @@
 # Every file under src/ includes only its own folder and the layers below it:
 #   common <- platform/backend.h <- services <- game, records <- shell <- autoplay <- main.cpp (main_web.cpp in the browser),
 # and the backends (platform/sdl, platform/headless, platform/web) see only the door and common.
-# Checks SRC, then a copy of it with one upward include planted, which must be caught.
+# Nor do the files of one folder include one another in a circle (a file's .h and .cpp count as
+# one, and X_internal.h, the inside of X shared by X's own files, counts as X). Checks SRC, then copies of it with an upward include and with a circle planted, which
+# must both be caught.
 # Usage: check_layers.sh SRC
 set -u
 
@@ -51,8 +53,29 @@ check() {
     return $bad
 }
 
+# The unit a file belongs to: its name without the extension and without _internal.
+unit_of() {
+    local name=${1%.*}
+    echo "${name%_internal}"
+}
+
+# Prints the units that include one another in a circle; fails when there is one.
+check_circles() {
+    local src=$1 file unit included
+    while IFS= read -r file; do
+        unit=$(unit_of "${file#"$src"/}")
+        while IFS= read -r included; do
+            included=$(unit_of "$included")
+            [ "$included" != "$unit" ] && echo "$unit $included"
+        done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+    done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.h' \) | sort) | tsort 2>&1 >/dev/null |
+        sed 's/^tsort: /includes in a circle: /' | grep . && return 1
+    return 0
+}
+
 src=$1
 check "$src" || exit 1
+check_circles "$src" || exit 1
 
 planted=$(mktemp -d)
 trap 'rm -rf "$planted"' EXIT
@@ -62,4 +85,12 @@ if check "$planted" > /dev/null; then
     echo "the check missed an include of the shell planted in the services"
     exit 1
 fi
-echo "layering: every include stays within its layer or below"
+
+rm -rf "$planted"/*
+cp -r "$src/." "$planted"
+echo '#include "game/mower.h"' >> "$planted/game/game_state.h"
+if check_circles "$planted" > /dev/null; then
+    echo "the check missed a circle planted between game_state and mower"
+    exit 1
+fi
+echo "layering: every include stays within its layer or below, and no folder includes in a circle"
