@@ -2,7 +2,7 @@
 // the first empty place, the inherited colours of title and heads, and the key wait.
 #include "records/record_display.h"
 
-#include "../shell/screen_probe.h"
+#include "screen_probe.h"
 #include "records/record_file.h"
 #include "services/input_clock.h"
 #include "test_support.h"

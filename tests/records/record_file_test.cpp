@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <random>
 
-#include "../shell/screen_probe.h"
+#include "screen_probe.h"
 #include "services/input_clock.h"
-#include "shell/program_flow.h"
+#include "services/program_end.h"
 #include "test_support.h"
 
 // Ten places with names P1..P10 and totals 100, 200, ... 1000, as the writer lays them out.

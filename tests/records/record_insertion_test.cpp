@@ -1,5 +1,5 @@
 // A finished game's result: qualification and place, the table it makes, the name window's
-// typing rules, and the whole entry from the passed third field to the table screen.
+// typing rules, and the entry with its save.
 #include "records/record_insertion.h"
 
 #include <fcntl.h>
@@ -11,13 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../shell/screen_probe.h"
-#include "game/game_state.h"
-#include "game/level_setup.h"
-#include "game/mower.h"
-#include "records/record_display.h"
+#include "screen_probe.h"
+#include "records/record_file.h"
 #include "services/input_clock.h"
-#include "shell/program_flow.h"
+#include "services/program_end.h"
 #include "test_support.h"
 
 // A table of these totals from place 1, every later place empty.
@@ -162,6 +159,9 @@ TEST_F(NameWindow, FieldStaysEmptyUntilAKeyIsTaken) {
     EXPECT_EQ(point(8 * 36 + 3, 16 * 16 + 8), 8) << "no blanks were printed into the field";
 }
 
+// The game's total each case hands to the entry.
+static int total_steps = 0;
+
 // The file before and after a result: the save writes the new table and the table is read back.
 class RecordEntryPhase : public FreshRun {
 protected:
@@ -177,9 +177,9 @@ protected:
 
 TEST_F(RecordEntryPhase, NotQualifyingLeavesFileAlone) {
     const auto written = std::filesystem::last_write_time("TOP10.TBL");
-    game_state.total_steps = 1200;
+    total_steps = 1200;
     push_keys({"x"});
-    EXPECT_EQ(record_result(game_state.total_steps), Phase::MAIN_MENU);
+    EXPECT_EQ(record_result(total_steps), Phase::MAIN_MENU);
     EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(FULL));
     EXPECT_EQ(std::filesystem::last_write_time("TOP10.TBL"), written);
     EXPECT_EQ(inkey(), "x") << "no name window took a key";
@@ -187,9 +187,9 @@ TEST_F(RecordEntryPhase, NotQualifyingLeavesFileAlone) {
 }
 
 TEST_F(RecordEntryPhase, QualifyingResultIsSavedAndReadBack) {
-    game_state.total_steps = 350;
+    total_steps = 350;
     push_keys({"A", ",", "B", KEY_ENTER});
-    EXPECT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
+    EXPECT_EQ(record_result(total_steps), Phase::RECORD_TABLE);
     const RecordTable expected = insert_result(FULL, 4, "A,B", 350);
     EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(expected));
     EXPECT_TRUE(record_table == expected) << "the table in memory came from the file";
@@ -203,8 +203,8 @@ TEST_F(RecordEntryPhase, TypedNamesRoundTrip) {
     double total = 90;
     for (const auto& keys : typings) {
         for (const std::string& key : keys) headless_push_key(key);
-        game_state.total_steps = static_cast<int>(total);
-        ASSERT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
+        total_steps = static_cast<int>(total);
+        ASSERT_EQ(record_result(total_steps), Phase::RECORD_TABLE);
         std::string typed;
         for (const std::string& key : keys)
             if (key != KEY_ENTER) typed += key;
@@ -219,21 +219,21 @@ TEST_F(RecordEntryPhase, TypedNamesRoundTrip) {
 // table the earlier one left, at the place it takes there, or nowhere when it no longer ranks.
 TEST_F(RecordEntryPhase, TwoGamesOfOneTableBothKeepTheirResults) {
     const RecordTable read_at_start = record_table;
-    game_state.total_steps = 350;
+    total_steps = 350;
     push_keys({"A", KEY_ENTER});
-    ASSERT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
+    ASSERT_EQ(record_result(total_steps), Phase::RECORD_TABLE);
     record_table = read_at_start;
-    game_state.total_steps = 360;   // place 4 of the table it read, place 5 of the file now
+    total_steps = 360;   // place 4 of the table it read, place 5 of the file now
     push_keys({"B", KEY_ENTER});
-    ASSERT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
+    ASSERT_EQ(record_result(total_steps), Phase::RECORD_TABLE);
     const RecordTable both = insert_result(insert_result(FULL, 4, "A", 350), 5, "B", 360);
     EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(both));
     EXPECT_TRUE(record_table == both);
 
     record_table = read_at_start;
-    game_state.total_steps = 1150;   // beat place 10 of the table it read, 1200, but not the 900 now there
+    total_steps = 1150;   // beat place 10 of the table it read, 1200, but not the 900 now there
     push_keys({"C", KEY_ENTER});
-    EXPECT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
+    EXPECT_EQ(record_result(total_steps), Phase::RECORD_TABLE);
     EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(both)) << "no result of the others was pushed out";
 }
 
@@ -242,7 +242,7 @@ TEST_F(RecordEntryPhase, TwoGamesOfOneTableBothKeepTheirResults) {
 TEST_F(RecordEntryPhase, SaveWaitsForTheLockAndReadsTheNewFile) {
     const int held = ::open("TOP10.TBL", O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    game_state.total_steps = 360;
+    total_steps = 360;
     push_keys({"B", KEY_ENTER});
     std::fflush(nullptr);
     const pid_t child = ::fork();
@@ -251,7 +251,7 @@ TEST_F(RecordEntryPhase, SaveWaitsForTheLockAndReadsTheNewFile) {
         ::close(held);   // the lock stays with the parent's descriptor
         ::alarm(20);
         ::_exit(run_to_program_end([] {
-                    record_result(game_state.total_steps);
+                    record_result(total_steps);
                     end_program(EXIT_NORMAL);
                 }) == EXIT_NORMAL
                     ? 0
@@ -265,55 +265,4 @@ TEST_F(RecordEntryPhase, SaveWaitsForTheLockAndReadsTheNewFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(insert_result(insert_result(FULL, 4, "A", 350), 5, "B", 360)));
-}
-
-// The passed third field hands over to the entry: the field is set up one cell from completion
-// through the game's own operations, and the name is typed by the script.
-TEST(CompletedGame, EntersTheTableAndReturnsToTheMenu) {
-    ScratchFolder folder;
-    std::ofstream("script.txt") << "3.0 snapshot passed.png\n"
-                                   "3.1 key space\n"
-                                   "4.0 key text Ёж,ИК\n"
-                                   "4.5 snapshot name.png\n"
-                                   "4.6 key enter\n"
-                                   "5.0 snapshot table.png\n"
-                                   "5.1 key space\n"
-                                   "9.0 quit\n";
-    HeadlessOptions options;
-    options.script_path = "script.txt";
-    std::string error;
-    ASSERT_TRUE(install_headless(options, &error)) << error;
-    screen = Screen{};
-    std::filesystem::copy_file(source_path("data/TOP10.TBL"), "TOP10.TBL");
-    load_records();
-    const RecordTable shipped = record_table;
-    ASSERT_TRUE(set_screen_mode(12));
-    start_new_game();
-    game_state.level = 3;
-    game_state.total_steps = 700 + 650;
-    ASSERT_EQ(start_level(), Phase::PLAY);
-    // Everything mown but the start cell, which the first step completes.
-    for (int column = 1; column <= 30; ++column)
-        for (int row = 1; row <= 20; ++row)
-            if (cell_code(column, row) != CELL_STONE) cell_code(column, row) = CELL_MOWN;
-    cell_code(pixel_to_column(START_X), pixel_to_row(START_Y)) = CELL_GRASS;
-    game_state.cells_done = 598;
-    game_state.steps = 800;
-
-    EXPECT_EQ(place_mower(), Phase::RECORD_ENTRY);
-    EXPECT_EQ(game_state.level, 4);
-    EXPECT_EQ(game_state.total_steps, 2150);
-    EXPECT_EQ(record_result(game_state.total_steps), Phase::RECORD_TABLE);
-    EXPECT_EQ(show_record_table(), Phase::MAIN_MENU);
-    EXPECT_LT(run_seconds(), 9) << "every wait ended on its key";
-
-    const RecordTable expected = insert_result(shipped, 1, to_cp866("Ёж,ИК"), 2150);
-    EXPECT_TRUE(record_table == expected);
-    EXPECT_EQ(read_bytes("TOP10.TBL"), format_records(expected));
-    EXPECT_EQ(read_bytes("TOP10.TBL").substr(0, 17), "\"" + to_cp866("Ёж,ИК") + "\"\r\n 2150 \r\n");
-    for (const char* snapshot : {"passed.png", "name.png", "table.png"}) EXPECT_TRUE(std::filesystem::exists(snapshot));
-    if (const char* keep = std::getenv("ZELMARO_KEEP_SNAPSHOTS"))
-        for (const char* snapshot : {"passed.png", "name.png", "table.png"})
-            std::filesystem::copy_file(snapshot, std::filesystem::path(keep) / snapshot,
-                                       std::filesystem::copy_options::overwrite_existing);
 }

@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../shell/screen_probe.h"
+#include "screen_probe.h"
 #include "records/record_file.h"
 #include "records/record_save.h"
-#include "shell/program_flow.h"
+#include "services/program_end.h"
 #include "test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "../shell/screen_probe.h"
+#include "screen_probe.h"
 #include "game/game_state.h"
 #include "platform/backend.h"
 #include "records/record_file.h"

@@ -1,4 +1,4 @@
-// Helpers for the shell and records tests: what a text cell of mode 12 shows, the text rows of
+// Helpers for the tests that read the screen: what a text cell of mode 12 shows, the text rows of
 // mode 0, a scratch working folder, and a guard that turns a hung wait into a program end.
 #pragma once
 
