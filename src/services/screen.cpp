@@ -21,12 +21,7 @@ static constexpr ModeLayout LAYOUTS[] = {
     {12, 640, 480, 30, 80, 16},
 };
 
-static constexpr int DEFAULT_FOREGROUND = 15;
-
-int foreground = DEFAULT_FOREGROUND;
-uint8_t pen_colour = DEFAULT_FOREGROUND;
-int last_x = 0;
-int last_y = 0;
+DrawingState drawing;
 
 int round_to_int(double value) {
     return static_cast<int>(std::clamp(std::nearbyint(value), double(INT_MIN), double(INT_MAX)));
@@ -57,15 +52,15 @@ bool set_screen_mode(int mode) {
     screen.width = found->width;
     screen.height = found->height;
     clear_screen();
-    foreground = DEFAULT_FOREGROUND;
-    pen_colour = DEFAULT_FOREGROUND;
+    drawing.foreground = DEFAULT_FOREGROUND;
+    drawing.pen_colour = DEFAULT_FOREGROUND;
     return true;
 }
 
 void cls() { clear_screen(); }
 
-void set_color(int colour) { foreground = colour_index(colour); }
-int current_color() { return foreground; }
+void set_color(int colour) { drawing.foreground = colour_index(colour); }
+int current_color() { return drawing.foreground; }
 
-int last_point_x() { return last_x; }
-int last_point_y() { return last_y; }
+int last_point_x() { return drawing.last_x; }
+int last_point_y() { return drawing.last_y; }

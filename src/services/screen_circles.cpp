@@ -105,7 +105,7 @@ static void draw_figure(double x, double y, double radius, int colour, double as
                         double start, double end) {
     const int cx = pixel_coord(x), cy = pixel_coord(y);
     set_last_point(cx, cy);
-    pen_colour = colour_index(colour);
+    drawing.pen_colour = colour_index(colour);
     screen.changed = true;
     if (!(radius >= 0)) return;
     radius = std::min(radius, double(COORD_LIMIT));
@@ -121,7 +121,7 @@ static void draw_figure(double x, double y, double radius, int colour, double as
     if (!is_arc) {
         for (const Offset& p : quarter)
             for (int sx : {1, -1})
-                for (int sy : {1, -1}) plot(cx + sx * p.x, cy - sy * p.y, pen_colour);
+                for (int sy : {1, -1}) plot(cx + sx * p.x, cy - sy * p.y, drawing.pen_colour);
         return;
     }
     const bool line_from_start = start < 0, line_to_end = end < 0;
@@ -135,12 +135,12 @@ static void draw_figure(double x, double y, double radius, int colour, double as
     if (from == to && span > TWO_PI / 2) count = 4 * n;   // start and end meet after a whole turn
     for (int k = 0; k < count; ++k) {
         const Offset p = outline_pixel((from + k) % (4 * n));
-        plot(cx + p.x, cy - p.y, pen_colour);
+        plot(cx + p.x, cy - p.y, drawing.pen_colour);
     }
     for (const auto& [wanted, position] : {std::pair{line_from_start, from}, std::pair{line_to_end, to}}) {
         if (!wanted) continue;
         const Offset p = outline_pixel(position);
-        line_pixels(cx, cy, cx + p.x, cy - p.y, pen_colour);
+        line_pixels(cx, cy, cx + p.x, cy - p.y, drawing.pen_colour);
     }
 }
 

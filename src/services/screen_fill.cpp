@@ -78,7 +78,7 @@ static void set_run(uint8_t* run, int length, uint8_t colour) {
 void paint(double x, double y, int paint_colour, int border_colour) {
     const int sx = pixel_coord(x), sy = pixel_coord(y);
     set_last_point(sx, sy);
-    pen_colour = colour_index(paint_colour);
+    drawing.pen_colour = colour_index(paint_colour);
     const uint8_t border = colour_index(border_colour);
     if (!on_screen(sx, sy) || screen.pixels[sy * screen.width + sx] == border) return;
     const int width = screen.width, height = screen.height;
@@ -117,8 +117,8 @@ void paint(double x, double y, int paint_colour, int border_colour) {
         take_runs(back, std::max<int>(span.left, span.parent_right + 1), span.right, span, -span.away);
     }
     // The region already has the border colour: a fill in that colour is done.
-    if (pen_colour != border)
+    if (drawing.pen_colour != border)
         for (const Run& run : runs)
-            set_run(screen.pixels + run.y * width + run.left, run.right - run.left + 1, pen_colour);
+            set_run(screen.pixels + run.y * width + run.left, run.right - run.left + 1, drawing.pen_colour);
     screen.changed = true;
 }

@@ -20,12 +20,20 @@ struct ModeLayout {
 // arithmetic nor make a line or a figure take long: only the visible part is ever walked.
 constexpr int COORD_LIMIT = 32767;
 
-extern int foreground;
-// The colour of the last drawing operation, or of a C of a command string: the colour a string
-// without C draws in.
-extern uint8_t pen_colour;
-extern int last_x;
-extern int last_y;
+// The colour of text and strokes after a mode change.
+constexpr int DEFAULT_FOREGROUND = 15;
+
+// What the drawing operations carry from one to the next; a mode change resets the colours.
+struct DrawingState {
+    int foreground = DEFAULT_FOREGROUND;   // the colour of text
+    // The colour of the last drawing operation, or of a C of a command string: the colour a
+    // string without C draws in.
+    uint8_t pen_colour = DEFAULT_FOREGROUND;
+    int last_x = 0;   // the last point, where draw_line_to and a command string go on from
+    int last_y = 0;
+};
+
+extern DrawingState drawing;
 
 // The layout of the mode in force.
 const ModeLayout& layout();
@@ -45,6 +53,6 @@ inline void plot(int x, int y, uint8_t colour) {
 }
 
 inline void set_last_point(int x, int y) {
-    last_x = x;
-    last_y = y;
+    drawing.last_x = x;
+    drawing.last_y = y;
 }

@@ -34,18 +34,18 @@ void draw_line(double x1, double y1, double x2, double y2, int colour) {
 
 void draw_line_to(double x2, double y2, int colour) {
     int x = pixel_coord(x2), y = pixel_coord(y2);
-    pen_colour = colour_index(colour);
-    line_pixels(last_x, last_y, x, y, pen_colour);
+    drawing.pen_colour = colour_index(colour);
+    line_pixels(drawing.last_x, drawing.last_y, x, y, drawing.pen_colour);
     set_last_point(x, y);
 }
 
 void draw_box(double x1, double y1, double x2, double y2, int colour) {
     int left = pixel_coord(x1), top = pixel_coord(y1), right = pixel_coord(x2), bottom = pixel_coord(y2);
-    pen_colour = colour_index(colour);
-    line_pixels(left, top, right, top, pen_colour);
-    line_pixels(left, bottom, right, bottom, pen_colour);
-    line_pixels(left, top, left, bottom, pen_colour);
-    line_pixels(right, top, right, bottom, pen_colour);
+    drawing.pen_colour = colour_index(colour);
+    line_pixels(left, top, right, top, drawing.pen_colour);
+    line_pixels(left, bottom, right, bottom, drawing.pen_colour);
+    line_pixels(left, top, left, bottom, drawing.pen_colour);
+    line_pixels(right, top, right, bottom, drawing.pen_colour);
     set_last_point(right, bottom);
 }
 
@@ -53,17 +53,17 @@ void fill_box(double x1, double y1, double x2, double y2, int colour) {
     int ax = pixel_coord(x1), ay = pixel_coord(y1), bx = pixel_coord(x2), by = pixel_coord(y2);
     int left = std::max(std::min(ax, bx), 0), right = std::min(std::max(ax, bx), screen.width - 1);
     int top = std::max(std::min(ay, by), 0), bottom = std::min(std::max(ay, by), screen.height - 1);
-    pen_colour = colour_index(colour);
+    drawing.pen_colour = colour_index(colour);
     for (int y = top; left <= right && y <= bottom; ++y)
-        std::memset(screen.pixels + y * screen.width + left, pen_colour, right - left + 1);
+        std::memset(screen.pixels + y * screen.width + left, drawing.pen_colour, right - left + 1);
     set_last_point(bx, by);
     screen.changed = true;
 }
 
 void pset(double x, double y, int colour) {
     set_last_point(pixel_coord(x), pixel_coord(y));
-    pen_colour = colour_index(colour);
-    plot(last_x, last_y, pen_colour);
+    drawing.pen_colour = colour_index(colour);
+    plot(drawing.last_x, drawing.last_y, drawing.pen_colour);
     screen.changed = true;
 }
 

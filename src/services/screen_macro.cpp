@@ -32,7 +32,7 @@ void draw_macro(std::string_view commands) {
     auto move_pen = [&](int x, int y) {
         x = clamp_coord(x);
         y = clamp_coord(y);
-        if (!blank_move) line_pixels(last_x, last_y, x, y, pen_colour);
+        if (!blank_move) line_pixels(drawing.last_x, drawing.last_y, x, y, drawing.pen_colour);
         set_last_point(x, y);
         blank_move = false;
     };
@@ -44,15 +44,15 @@ void draw_macro(std::string_view commands) {
         char command = static_cast<char>(std::toupper(static_cast<unsigned char>(commands[at++])));
         size_t direction = DIRECTIONS.find(command);
         if (direction != std::string_view::npos) {
-            if (read_number(n)) move_pen(last_x + STEPS[direction][0] * n, last_y + STEPS[direction][1] * n);
+            if (read_number(n)) move_pen(drawing.last_x + STEPS[direction][0] * n, drawing.last_y + STEPS[direction][1] * n);
         } else if (command == 'M') {
             if (read_pair(n, m)) move_pen(n, m);
         } else if (command == 'B') {
             blank_move = true;
         } else if (command == 'C') {
-            if (read_number(n)) pen_colour = colour_index(n);
+            if (read_number(n)) drawing.pen_colour = colour_index(n);
         } else if (command == 'P') {
-            if (read_pair(n, m)) paint(last_x, last_y, n, m);
+            if (read_pair(n, m)) paint(drawing.last_x, drawing.last_y, n, m);
         }
     }
     screen.changed = true;

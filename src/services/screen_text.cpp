@@ -58,7 +58,7 @@ void new_line() {
 static void draw_glyph(unsigned char code) {
     if (keeps_text_cells()) {
         screen.text_chars[text_row - 1][text_column - 1] = code;
-        screen.text_colours[text_row - 1][text_column - 1] = static_cast<uint8_t>(foreground);
+        screen.text_colours[text_row - 1][text_column - 1] = static_cast<uint8_t>(drawing.foreground);
     }
     int cell_height = layout().cell_height;
     int x0 = 8 * (text_column - 1);
@@ -68,7 +68,7 @@ static void draw_glyph(unsigned char code) {
     for (int row = 0; row < cell_height; ++row) {
         uint8_t* pixel = screen.pixels + (y0 + row) * screen.width + x0;
         for (int bit = 0; bit < 8; ++bit)
-            pixel[bit] = glyph[row] & (0x80 >> bit) ? static_cast<uint8_t>(foreground) : 0;
+            pixel[bit] = glyph[row] & (0x80 >> bit) ? static_cast<uint8_t>(drawing.foreground) : 0;
     }
     screen.changed = true;
 }
