@@ -2,44 +2,29 @@
 // the entries. The title and heads print in the colour left by the screen before.
 #include "records/record_display.h"
 
-#include <string>
-
-#include "services/picture.h"
 #include "records/record_file.h"
-#include "common/cp866.h"
+#include "services/picture.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 
-struct TableText {
-    int row, column;
-    std::string text;
-};
-
-// The window and its title plate.
-static const PictureStep WINDOW[] = {
+// The window with its title plate and title, the column heads in their frames, and the column
+// bodies.
+static const PictureStep TABLE[] = {
     FilledBox{163, 50, 500, 333, 8},
     Box{164, 51, 499, 332, 15},
     Box{165, 52, 498, 331, 0},
     FilledBox{206, 62, 449, 97, 0},
     Box{207, 63, 448, 96, 15},
-};
-static const TableText TITLE[] = {
-    {5, 27, to_cp866(" Таблица 10-и лучших играков, ")},
-    {6, 27, to_cp866(" скосивших все 3 поля травы . ")},
-};
-// Each head: a white frame with a black frame one pixel outside it.
-static const PictureStep HEAD_FRAMES[] = {
+    Text{5, 27, " Таблица 10-и лучших играков, "},
+    Text{6, 27, " скосивших все 3 поля травы . "},
+    // Each head: a white frame with a black frame one pixel outside it.
     Box{175, 127, 232, 144, 15}, Box{174, 126, 233, 145, 0},
     Box{239, 127, 320, 144, 15}, Box{238, 126, 321, 145, 0},
     Box{327, 127, 488, 144, 15}, Box{326, 126, 489, 145, 0},
-};
-static const TableText HEADS[] = {
-    {9, 23, to_cp866(" Место ")},
-    {9, 31, to_cp866("   Имя    ")},
-    {9, 42, to_cp866(" Общее кол-во шагов ")},
-};
-// The place column is left unfilled; the grey fill of the window reaches into it.
-static const PictureStep COLUMN_BODIES[] = {
+    Text{9, 23, " Место "},
+    Text{9, 31, "   Имя    "},
+    Text{9, 42, " Общее кол-во шагов "},
+    // The place column is left unfilled; the grey fill of the window reaches into it.
     Box{175, 159, 232, 320, 15}, Box{174, 158, 233, 321, 0},
     FilledBox{238, 158, 321, 321, 0},  Box{239, 159, 320, 320, 15},
     FilledBox{326, 158, 489, 321, 0},  Box{327, 159, 488, 320, 15},
@@ -50,20 +35,8 @@ constexpr int PLACE_COLUMN = 23;
 constexpr int NAME_COLUMN = 32;
 constexpr int TOTAL_COLUMN = 50;
 
-static void print_lines(const auto& texts) {
-    for (const TableText& t : texts) {
-        locate(t.row, t.column);
-        print_text(t.text);
-        new_line();
-    }
-}
-
 Phase show_record_table() {
-    draw_picture(WINDOW, 0, 0);
-    print_lines(TITLE);
-    draw_picture(HEAD_FRAMES, 0, 0);
-    print_lines(HEADS);
-    draw_picture(COLUMN_BODIES, 0, 0);
+    draw_picture(TABLE, 0, 0);
     set_color(TABLE_COLOUR);
     for (int place = 1; place <= 9; ++place) {
         locate(FIRST_LIST_ROW + place - 1, PLACE_COLUMN);
