@@ -13,14 +13,7 @@ namespace {
 constexpr int CX = 300;
 constexpr int CY = 200;
 
-class Circle : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(set_screen_mode(12));
-        cls();
-        set_color(15);
-    }
-};
+using Circle = DrawingScreen;
 
 struct Pixel {
     int x, y;

@@ -10,14 +10,7 @@
 
 namespace {
 
-class Macro : public ::testing::Test {
-protected:
-    void SetUp() override {
-        screen = Screen{};   // a real mode switch, which also gives the pen its colour 15
-        ASSERT_TRUE(set_screen_mode(12));
-        set_color(15);
-    }
-};
+using Macro = DrawingScreen;
 
 int count_colour(int colour) {
     int n = 0;

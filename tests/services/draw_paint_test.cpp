@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "services/screen.h"
+#include "test_support.h"
 
 namespace {
 
-class Paint : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(set_screen_mode(12));
-        cls();
-        set_color(15);
-    }
-};
+using Paint = DrawingScreen;
 
 int count_colour(int colour) {
     int n = 0;

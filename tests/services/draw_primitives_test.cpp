@@ -10,14 +10,7 @@
 
 namespace {
 
-class Draw : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(set_screen_mode(12));
-        cls();
-        set_color(15);
-    }
-};
+using Draw = DrawingScreen;
 
 int count_colour(int colour, int left = 0, int top = 0, int right = 639, int bottom = 479) {
     int n = 0;

@@ -12,13 +12,8 @@
 
 namespace {
 
-class ScreenText : public ::testing::Test {
+class ScreenText : public DrawingScreen {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(set_screen_mode(12));
-        cls();
-        set_color(15);
-    }
     void TearDown() override { set_screen_mode(12); }
 };
 

@@ -17,6 +17,12 @@
 #include "services/sound.h"
 #include "services/program_end.h"
 
+void DrawingScreen::SetUp() {
+    screen = Screen{};
+    ASSERT_TRUE(set_screen_mode(12));
+    set_color(15);
+}
+
 void start_fresh_run(double clock_seconds) {
     HeadlessOptions options;
     options.clock_start_seconds = clock_seconds;

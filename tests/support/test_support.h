@@ -65,3 +65,10 @@ class FreshRun : public ::testing::Test {
 protected:
     void SetUp() override { start_fresh_run(); }
 };
+
+// Starts every drawing test on a clean mode 12 screen from a real mode switch: the text and the
+// pen white, the cursor home.
+class DrawingScreen : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
