@@ -3,23 +3,21 @@
 
 #include <array>
 
-namespace {
-
-constexpr char32_t LOW_GLYPHS[32] = {
+static constexpr char32_t LOW_GLYPHS[32] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 
-constexpr char32_t BOX_GLYPHS[48] = {
+static constexpr char32_t BOX_GLYPHS[48] = {
     0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
     0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
     0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
     0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580};
 
-constexpr char32_t HIGH_GLYPHS[16] = {0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
+static constexpr char32_t HIGH_GLYPHS[16] = {0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
                                       0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0};
 
-constexpr std::array<char32_t, 256> make_glyph_table() {
+static constexpr std::array<char32_t, 256> make_glyph_table() {
     std::array<char32_t, 256> table{};
     for (int code = 0; code < 256; ++code) {
         if (code < 32) table[code] = LOW_GLYPHS[code];
@@ -33,9 +31,9 @@ constexpr std::array<char32_t, 256> make_glyph_table() {
     return table;
 }
 
-constexpr std::array<char32_t, 256> GLYPHS = make_glyph_table();
+static constexpr std::array<char32_t, 256> GLYPHS = make_glyph_table();
 
-void append_utf8(std::string& out, char32_t c) {
+static void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -54,7 +52,7 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 // Decodes one UTF-8 character at text[i], advancing i; malformed bytes decode as U+FFFD.
-char32_t next_utf8(std::string_view text, size_t& i) {
+static char32_t next_utf8(std::string_view text, size_t& i) {
     unsigned char lead = static_cast<unsigned char>(text[i++]);
     int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
     if (extra < 0) return 0xFFFD;
@@ -65,8 +63,6 @@ char32_t next_utf8(std::string_view text, size_t& i) {
     }
     return c;
 }
-
-}  // namespace
 
 char32_t cp866_to_unicode(unsigned char code) { return GLYPHS[code]; }
 

@@ -13,8 +13,6 @@
 
 #include "services/fatal_failure.h"
 
-namespace {
-
 enum class Outcome { SAVED, RETRY, FAILED };
 
 // A descriptor that is closed, and so unlocked, on every way out, a failure's message included.
@@ -28,12 +26,12 @@ struct OpenFile {
     const int fd;
 };
 
-Outcome failed(std::string* reason, int error) {
+static Outcome failed(std::string* reason, int error) {
     *reason = std::strerror(error);
     return Outcome::FAILED;
 }
 
-bool write_all_at(int fd, std::string_view bytes, off_t offset) {
+static bool write_all_at(int fd, std::string_view bytes, off_t offset) {
     while (!bytes.empty()) {
         const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
         if (written < 0 && errno == EINTR) continue;
@@ -45,7 +43,7 @@ bool write_all_at(int fd, std::string_view bytes, off_t offset) {
     return true;
 }
 
-std::string folder_of(const std::string& path) {
+static std::string folder_of(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
@@ -53,7 +51,7 @@ std::string folder_of(const std::string& path) {
 
 // A rename or a link lasts through a power cut only once its folder is synced too. A file
 // system that cannot sync a folder still has the new table in place.
-void sync_folder(const std::string& path) {
+static void sync_folder(const std::string& path) {
     const OpenFile folder(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd >= 0) ::fsync(folder.fd);
 }
@@ -61,8 +59,8 @@ void sync_folder(const std::string& path) {
 // The bytes in a new file beside `path`, under a name no other file has: O_EXCL creates it new
 // and follows no link planted under that name. It takes the mode and, for root, the owner of
 // `like`; without one, the mode a new file gets. Its name in *temporary; 0 or the error.
-int write_temporary(const std::string& path, const std::string& bytes, const struct stat* like,
-                    std::string* temporary) {
+static int write_temporary(const std::string& path, const std::string& bytes, const struct stat* like,
+                           std::string* temporary) {
     *temporary = path + ".XXXXXX";
     const OpenFile file(::mkostemp(temporary->data(), O_CLOEXEC));
     if (file.fd < 0) return errno;
@@ -82,7 +80,7 @@ int write_temporary(const std::string& path, const std::string& bytes, const str
 }
 
 // The new file takes the old one's name in one step: 0, or the error.
-int replace_whole(const std::string& path, const std::string& bytes, const struct stat& old) {
+static int replace_whole(const std::string& path, const std::string& bytes, const struct stat& old) {
     std::string temporary;
     if (const int error = write_temporary(path, bytes, &old, &temporary)) return error;
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -94,15 +92,15 @@ int replace_whole(const std::string& path, const std::string& bytes, const struc
     return 0;
 }
 
-bool overwrite(int fd, const std::string& bytes) {
+static bool overwrite(int fd, const std::string& bytes) {
     return write_all_at(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
            ::fsync(fd) == 0;
 }
 
 // For a file with several names, which a rename would split, or in a folder that takes no new
 // file: the file itself is rewritten, and given its old bytes back when the new ones fail.
-Outcome rewrite_in_place(const std::string& path, const std::string& old_bytes, const std::string& new_bytes,
-                         std::string* reason) {
+static Outcome rewrite_in_place(const std::string& path, const std::string& old_bytes,
+                                const std::string& new_bytes, std::string* reason) {
     const OpenFile file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
     if (file.fd < 0) return failed(reason, errno);
     if (overwrite(file.fd, new_bytes)) return Outcome::SAVED;
@@ -113,7 +111,7 @@ Outcome rewrite_in_place(const std::string& path, const std::string& old_bytes, 
 
 // A table where there was none: linked into place only if no file took the name meanwhile, in
 // which case the save starts again on that file.
-Outcome create_table(const std::string& path, const std::string& bytes, std::string* reason) {
+static Outcome create_table(const std::string& path, const std::string& bytes, std::string* reason) {
     std::string temporary;
     if (const int error = write_temporary(path, bytes, nullptr, &temporary)) return failed(reason, error);
     const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
@@ -126,7 +124,7 @@ Outcome create_table(const std::string& path, const std::string& bytes, std::str
     return error == EEXIST ? Outcome::RETRY : failed(reason, error);
 }
 
-Outcome try_save(const std::string& name, const RecordChange& change, std::string* reason) {
+static Outcome try_save(const std::string& name, const RecordChange& change, std::string* reason) {
     char* resolved = ::realpath(name.c_str(), nullptr);
     if (!resolved) {
         struct stat link;
@@ -162,8 +160,6 @@ Outcome try_save(const std::string& name, const RecordChange& change, std::strin
     }
     return rewrite_in_place(path, old_bytes, new_bytes, reason);
 }
-
-}  // namespace
 
 void update_records(const RecordChange& change) {
     const std::string name = find_record_file().value_or(std::string(RECORD_FILE_NAME));

@@ -12,14 +12,10 @@
 static constexpr double TWO_PI = 6.283185307179586;
 static constexpr double HALF_PI = TWO_PI / 4;
 
-namespace {
-
 // A pixel of the outline relative to the centre, y pointing up.
 struct Offset {
     int x, y;
 };
-
-}  // namespace
 
 // The outline's first quarter, from (rx, 0) to (0, ry), each pixel next to the one before (8-way).
 // Kept between calls, so drawing a figure allocates nothing once the largest has been drawn.

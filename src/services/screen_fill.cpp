@@ -8,8 +8,6 @@
 
 #include "services/screen_internal.h"
 
-namespace {
-
 // Positions on the screen fit 16 bits; the small records keep the fill's memory traffic low.
 
 // A span of the region, found and marked: one row's run of its pixels.
@@ -24,8 +22,6 @@ struct Pending {
     int16_t parent_left, parent_right;
     int16_t away;   // +1 or −1
 };
-
-}  // namespace
 
 // Kept between calls: a fill allocates only when it finds more spans than every fill before it.
 static std::vector<Run> runs;
