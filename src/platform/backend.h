@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 
 #include "common/palette.h"
 
@@ -23,26 +24,21 @@ inline std::string function_key(int number) {
     return std::string(1, '\0') + static_cast<char>(number <= 10 ? 58 + number : 122 + number);
 }
 
-// A controller's buttons (the left stick pushes the arrows), and the key in inkey form each
-// types: the arrows, A as Enter, B and Back as Escape, Start as Pause in play and as Enter
-// elsewhere. A controller types no letters.
+// A controller's buttons (the left stick pushes the arrows), handed over as they are: the
+// services turn them into keys by what the program shows.
 enum class PadButton { UP, DOWN, LEFT, RIGHT, A, B, START, BACK };
 
-// How far the picture shows play: the mower being driven, or held by a pause.
-enum class Play { NONE, RUNNING, HELD };
+// What a poll hands over: a typed key in inkey form, or a controller's button.
+using Input = std::variant<std::string, PadButton>;
 
-inline std::string pad_key(PadButton button, Play play) {
-    switch (button) {
-        case PadButton::UP: return KEY_UP;
-        case PadButton::DOWN: return KEY_DOWN;
-        case PadButton::LEFT: return KEY_LEFT;
-        case PadButton::RIGHT: return KEY_RIGHT;
-        case PadButton::START: return play == Play::NONE ? KEY_ENTER : KEY_PAUSE;
-        case PadButton::A: return KEY_ENTER;
-        case PadButton::B: case PadButton::BACK: break;
-    }
-    return KEY_ESCAPE;
-}
+// What the program shows, for a backend to tell the player (a title bar) and to map its pad by.
+enum class Showing { NOTHING_SPECIAL, PLAY_RUNNING, PLAY_HELD, MAIN_MENU, NAME_ENTRY };
+
+struct Context {
+    Showing showing = Showing::NOTHING_SPECIAL;
+    std::string notice;   // a short text for a wait the player should know about; empty when none
+    bool operator==(const Context&) const = default;
+};
 
 // The largest frame: the 640 × 480 screen.
 constexpr int FRAME_MAX_WIDTH = 640;
@@ -59,7 +55,7 @@ struct Frame {
     // nullptr on a graphics screen.
     const uint8_t (*text_chars)[TEXT_SCREEN_COLUMNS] = nullptr;
     int mode = -1;                    // the display mode it was drawn in
-    Play play = Play::NONE;           // a held play is named in the window's title
+    Context context;                  // what the picture shows
 };
 
 // What the machine says at every wait.
@@ -74,7 +70,7 @@ struct Backend {
     bool (*open_display)();                                   // false: no display can be shown
     void (*present)(const Frame& frame);   // the picture changed; shown at the backend's pace
     void (*queue_tone)(double frequency_hz, double seconds);   // 0 Hz: a rest; played in order
-    bool (*poll_key)(std::string* key);                       // next typed key in inkey form; never waits
+    bool (*poll_input)(Input* input);                         // the next key or button; never waits
     double (*clock_seconds)();     // monotonic, counted from the midnight before the run began
     // A poll found nothing: yield until an event or the clock reading next_tick_seconds, when
     // what the game reads can change next (headless: advance the virtual clock by a poll's cost).

@@ -264,16 +264,16 @@ TEST_F(HarnessTest, PadButtonsGiveTheirKeys) {
 }
 
 TEST_F(HarnessTest, PadStartPausesPlay) {
-    for (Play play : {Play::RUNNING, Play::HELD}) {
+    for (Showing showing : {Showing::PLAY_RUNNING, Showing::PLAY_HELD}) {
         std::string error;
         ASSERT_TRUE(load("0.1 pad start\n0.2 quit\n", &error)) << error;
-        set_play(play);
+        set_showing(showing);
         std::vector<std::string> keys;
         run_to_program_end([&] {
             for (;;)
                 if (std::string key = inkey(); !key.empty()) keys.push_back(key);
         });
-        EXPECT_EQ(keys, std::vector<std::string>{KEY_PAUSE}) << static_cast<int>(play);
+        EXPECT_EQ(keys, std::vector<std::string>{KEY_PAUSE}) << static_cast<int>(showing);
         backend.close();
     }
 }

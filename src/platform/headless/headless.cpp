@@ -35,7 +35,7 @@ struct ScriptCommand {
 struct HeadlessState {
     double clock_start_seconds = DEFAULT_CLOCK_START_SECONDS;
     int64_t now_us = 0;             // virtual time since the run began
-    std::deque<std::string> keys;
+    std::deque<Input> keys;         // keys and pad buttons, in the order they came
     std::vector<ScriptCommand> script;
     size_t next_command = 0;
     size_t commands_with_keys = 0;  // script commands up to and including the last that types keys
@@ -90,9 +90,7 @@ static void carry_out(const ScriptCommand& command) {
         case ScriptAction::KEYS:
             headless.keys.insert(headless.keys.end(), command.keys.begin(), command.keys.end());
             break;
-        case ScriptAction::PAD:   // what Start types depends on the picture it is pressed on
-            headless.keys.push_back(pad_key(command.button, headless.frame.play));
-            break;
+        case ScriptAction::PAD: headless.keys.push_back(command.button); break;
         case ScriptAction::SNAPSHOT: {
             std::string error;
             if (!write_snapshot(command.path, headless.frame, &error)) {
@@ -134,9 +132,9 @@ static void headless_queue_tone(double frequency_hz, double seconds) {
     start_due_tones();
 }
 
-static bool headless_poll_key(std::string* key) {
+static bool headless_poll_input(Input* input) {
     if (headless.keys.empty()) return false;
-    *key = headless.keys.front();
+    *input = headless.keys.front();
     headless.keys.pop_front();
     return true;
 }
@@ -350,7 +348,7 @@ bool install_headless(const HeadlessOptions& options, std::string* error) {
     headless = HeadlessState{};
     headless.clock_start_seconds = options.clock_start_seconds;
     backend = Backend{headless_open_display, headless_present,     headless_queue_tone,
-                      headless_poll_key,     headless_clock_seconds, headless_idle,
+                      headless_poll_input,     headless_clock_seconds, headless_idle,
                       headless_wait_until,   headless_machine_state, headless_close};
     if (!options.script_path.empty()) {
         if (!load_script(options.script_path, error)) return false;
@@ -371,8 +369,6 @@ bool install_headless(const HeadlessOptions& options, std::string* error) {
 }
 
 void headless_push_key(const std::string& key) { headless.keys.push_back(key); }
-
-void headless_set_focus(bool focused) { headless.focus = focused; }
 
 void headless_request_quit() { headless.quit = true; }
 

@@ -73,13 +73,15 @@ static void web_tone(double frequency_hz, double seconds) { web_queue_tone(frequ
 
 // The page hands over a typed character as UTF-8 (a positive length) or a key already in inkey
 // form (a negative length).
-static bool web_poll_key(std::string* key) {
+static bool web_poll_input(Input* input) {
     uint8_t bytes[KEY_CAPACITY];
     const int length = web_take_key(bytes, KEY_CAPACITY);
     if (length == 0) return false;
     const std::string text(reinterpret_cast<const char*>(bytes), std::abs(length));
-    *key = length < 0 ? text : to_cp866(text);
-    return !key->empty();   // a character code page 866 lacks is no key
+    std::string key = length < 0 ? text : to_cp866(text);
+    if (key.empty()) return false;   // a character code page 866 lacks is no key
+    *input = std::move(key);
+    return true;
 }
 
 static double web_clock_seconds() { return web.start_seconds + (web_now_ms() - web.start_ms) * web.clock_speed / 1000; }
@@ -93,6 +95,6 @@ static MachineState web_machine_state() { return {false, 0, web_focus() != 0}; }
 void install_web_backend(double clock_speed) {
     web = WebState{};
     web.clock_speed = clock_speed;
-    backend = Backend{web_open_display, web_present,    web_tone,          web_poll_key,      web_clock_seconds,
+    backend = Backend{web_open_display, web_present,    web_tone,          web_poll_input,      web_clock_seconds,
                       web_wait_until,   web_wait_until, web_machine_state, web_close};
 }
