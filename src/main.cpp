@@ -1,6 +1,5 @@
 // The program entry: reads the options, installs the SDL or the headless backend, opens the
 // display, moves into the data folder and runs the program until it ends.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "autoplay/autoplay.h"
+#include "common/numbers.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
@@ -96,10 +96,7 @@ struct Options {
     int report_games = 0;      // --games
 };
 
-static bool parse_number(std::string_view text, double* value) {
-    auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), *value);
-    return fault == std::errc() && end == text.data() + text.size() && std::isfinite(*value);
-}
+static bool parse_number(std::string_view text, double* value) { return whole_number(text, value) && std::isfinite(*value); }
 
 // False with a one-line message in *error for an unknown, incomplete or misplaced option.
 static bool parse_options(int argc, char** argv, Options* options, std::string* error) {
