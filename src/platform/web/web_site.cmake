@@ -7,7 +7,7 @@ target_link_libraries(zelmaro_web PUBLIC zelmaro_door)
 set(WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 set(WEB_RECORDS ${PROJECT_SOURCE_DIR}/web/records.js)
 set(SITE ${CMAKE_BINARY_DIR}/site)
-add_executable(zelmaro src/main_web.cpp)
+add_executable(zelmaro src/main_web.cpp src/run.cpp)
 target_link_libraries(zelmaro PRIVATE zelmaro_autoplay zelmaro_web)
 set_target_properties(zelmaro PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${SITE}
                       LINK_DEPENDS "${WEB_LIBRARY};${WEB_RECORDS}")
