@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "common/palette.h"
@@ -19,6 +20,19 @@ inline const std::string KEY_ENTER("\r");
 inline const std::string KEY_ESCAPE("\x1b");
 inline const std::string KEY_BACKSPACE("\b");
 inline const std::string KEY_TAB("\t");
+// The keys with a name, once for every backend that gets keys by name: the headless script's
+// name, the browser's (KeyboardEvent.key) and the inkey form. Function keys are named besides.
+struct NamedKey {
+    std::string_view script_name;
+    std::string_view browser_name;
+    std::string key;
+};
+inline const NamedKey NAMED_KEYS[] = {
+    {"up", "ArrowUp", KEY_UP},          {"down", "ArrowDown", KEY_DOWN},       {"left", "ArrowLeft", KEY_LEFT},
+    {"right", "ArrowRight", KEY_RIGHT}, {"enter", "Enter", KEY_ENTER},         {"esc", "Escape", KEY_ESCAPE},
+    {"backspace", "Backspace", KEY_BACKSPACE}, {"tab", "Tab", KEY_TAB},        {"pause", "Pause", KEY_PAUSE},
+    {"space", " ", " "},
+};
 // f1..f10 are 0 and 59..68, f11 and f12 0 and 133, 134.
 inline std::string function_key(int number) {
     return std::string(1, '\0') + static_cast<char>(number <= 10 ? 58 + number : 122 + number);

@@ -9,14 +9,9 @@
 
 // Names of the `key` command, in inkey form.
 static bool key_by_name(std::string_view name, std::string* key) {
-    static const std::pair<std::string_view, std::string> NAMED_KEYS[] = {
-        {"up", KEY_UP},         {"down", KEY_DOWN},       {"left", KEY_LEFT},   {"right", KEY_RIGHT},
-        {"enter", KEY_ENTER},   {"esc", KEY_ESCAPE},      {"backspace", KEY_BACKSPACE},
-        {"tab", KEY_TAB},          {"pause", KEY_PAUSE},     {"space", " "},
-    };
-    for (const auto& [known, value] : NAMED_KEYS) {
-        if (name == known) {
-            *key = value;
+    for (const NamedKey& named : NAMED_KEYS) {
+        if (name == named.script_name) {
+            *key = named.key;
             return true;
         }
     }
