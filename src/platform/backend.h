@@ -1,6 +1,7 @@
 // The only door between the presentation services and the machine: what both sides share (the
-// frame handed over to be shown, the keys in inkey form, the palette) and the one record of
-// operations that each backend (SDL window, headless test run) fills and main installs once.
+// frame handed over to be shown with what it shows, the keys in inkey form and the pad's
+// buttons, the palette) and the one record of operations that each backend (SDL window,
+// headless test run, browser) fills and main installs once.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ inline const std::string KEY_ENTER("\r");
 inline const std::string KEY_ESCAPE("\x1b");
 inline const std::string KEY_BACKSPACE("\b");
 inline const std::string KEY_TAB("\t");
+
 // The keys with a name, once for every backend that gets keys by name: the headless script's
 // name, the browser's (KeyboardEvent.key) and the inkey form. Function keys are named besides.
 struct NamedKey {
@@ -45,7 +47,8 @@ enum class PadButton { UP, DOWN, LEFT, RIGHT, A, B, START, BACK };
 // What a poll hands over: a typed key in inkey form, or a controller's button.
 using Input = std::variant<std::string, PadButton>;
 
-// What the program shows, for a backend to tell the player (a title bar) and to map its pad by.
+// What the program shows, set by the phases, for a backend to tell the player (the window's
+// title); the services map the pad buttons by it.
 enum class Showing { NOTHING_SPECIAL, PLAY_RUNNING, PLAY_HELD, MAIN_MENU, NAME_ENTRY };
 
 struct Context {
