@@ -1,6 +1,5 @@
-// The program entry: reads the options, installs the SDL or the headless backend, opens the
-// display, moves into the data folder and runs the program until it ends.
-#include <charconv>
+// The program entry: reads the options, installs the SDL or the headless backend and hands the
+// rest of the run to run.cpp.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "autoplay/autoplay.h"
+#include "common/numbers.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
+#include "run.h"
+#include "services/program_end.h"
 #include "shell/data_folder.h"
-#include "services/fatal_failure.h"
-#include "shell/program_flow.h"
 
 constexpr int EXIT_BAD_OPTIONS = 2;
 
@@ -97,10 +96,7 @@ struct Options {
     int report_games = 0;      // --games
 };
 
-static bool parse_number(std::string_view text, double* value) {
-    auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), *value);
-    return fault == std::errc() && end == text.data() + text.size() && std::isfinite(*value);
-}
+static bool parse_number(std::string_view text, double* value) { return whole_number(text, value) && std::isfinite(*value); }
 
 // False with a one-line message in *error for an unknown, incomplete or misplaced option.
 static bool parse_options(int argc, char** argv, Options* options, std::string* error) {
@@ -203,17 +199,6 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     return error->empty();
 }
 
-// Moves the run into the folder of --data-dir or --user-data; false with a message in *error.
-static bool enter_chosen_folder(const Options& options, std::string* error) {
-    if (!options.user_data) return enter_data_folder(options.data_folder, error);
-    std::string folder = user_data_folder();
-    if (folder.empty()) {
-        *error = "Cannot find the data folder: neither XDG_DATA_HOME nor HOME is set";
-        return false;
-    }
-    return enter_data_folder(folder, error);
-}
-
 int main(int argc, char** argv) {
     Options options;
     std::string error;
@@ -239,27 +224,8 @@ int main(int argc, char** argv) {
             options.sdl_options.screenshot_folder = pictures_folder() + "/Zelmaro";
         install_sdl_backend(options.sdl_options);
     }
-    if (!backend.open_display()) {
-        backend.close();
-        // No window at all: standard error is the only place left for the display message, and
-        // for what was missing.
-        const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "%s\nzelmaro: no display was found (%s)\n",
-                     std::string(failure_message(Failure::DISPLAY)).c_str(),
-                     display && *display ? "the one DISPLAY names does not answer" : "DISPLAY is not set");
-        return EXIT_FATAL;
-    }
-    int exit_status = EXIT_NORMAL;
-    try {
-        // A data folder that cannot be used is shown in the window, as started from a desktop
-        // menu no one would read standard error.
-        if ((options.user_data || !options.data_folder.empty()) && !enter_chosen_folder(options, &error))
-            fatal_message(error);
-        if (options.autoplay) start_autoplay(options.report_games);
-        run_program();
-    } catch (const ProgramEnd& end) {
-        exit_status = end.exit_status;
-    }
-    backend.close();
-    return exit_status;
+    const char* display = std::getenv("DISPLAY");
+    const std::string no_display_hint = std::string("no display was found (") +
+                                        (display && *display ? "the one DISPLAY names does not answer" : "DISPLAY is not set") + ")";
+    return run({options.data_folder, options.user_data, options.autoplay, options.report_games, no_display_hint});
 }

@@ -1,19 +1,15 @@
-// The browser entry: installs the web backend, works in the data folder the page keeps in the
-// browser's storage (web/records.js mounts and fills it before this runs), starts the autoplay
-// for ?autoplay in the address, and runs the program until it ends.
+// The browser entry: reads the address, installs the web backend and hands the rest of the run to
+// run.cpp, in the data folder the page keeps in the browser's storage (web/records.js mounts and
+// fills it before this runs), with the autoplay for ?autoplay in the address.
 #include <emscripten.h>
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "autoplay/autoplay.h"
-#include "platform/backend.h"
 #include "platform/web/web_backend.h"
 #include "records/record_file.h"
-#include "shell/data_folder.h"
-#include "services/fatal_failure.h"
-#include "shell/program_flow.h"
+#include "run.h"
 
 static const std::string DATA_FOLDER = "/data";
 constexpr double MAX_CLOCK_SPEED = 100;
@@ -42,19 +38,5 @@ int main() {
             std::fprintf(stderr, "zelmaro: ?speed needs a number from 1 to 100; the clock runs at 1\n");
     }
     install_web_backend(clock_speed);
-    if (!backend.open_display()) {
-        std::fprintf(stderr, "%s\n", std::string(failure_message(Failure::DISPLAY)).c_str());
-        return EXIT_FATAL;
-    }
-    int exit_status = EXIT_NORMAL;
-    try {
-        std::string error;
-        if (!enter_data_folder(DATA_FOLDER, &error)) fatal_message(error);
-        if (address_has("autoplay")) start_autoplay();
-        run_program();
-    } catch (const ProgramEnd& end) {
-        exit_status = end.exit_status;
-    }
-    backend.close();
-    return exit_status;
+    return run({DATA_FOLDER, false, address_has("autoplay") != 0, 0, ""});
 }

@@ -54,9 +54,9 @@ std::optional<Phase> take_step(Facing facing) {
 // paused time, so no step falls due because of the pause.
 static void pause_play() {
     const double paused_at = timer();
-    set_play(Play::HELD);
+    set_showing(Showing::PLAY_HELD);
     wait_for_key();
-    set_play(Play::RUNNING);
+    set_showing(Showing::PLAY_RUNNING);
     game_state.step_clock = std::fmod(game_state.step_clock + seconds_since(paused_at), SECONDS_PER_DAY);
 }
 
@@ -85,9 +85,9 @@ static Phase run_mower(Facing facing) {
 }
 
 Phase drive_mower(Facing facing) {
-    set_play(Play::RUNNING);
+    set_showing(Showing::PLAY_RUNNING);
     const Phase next = run_mower(facing);
-    set_play(Play::NONE);
+    set_showing(Showing::NOTHING_SPECIAL);
     return next;
 }
 

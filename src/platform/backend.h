@@ -1,10 +1,13 @@
 // The only door between the presentation services and the machine: what both sides share (the
-// frame handed over to be shown, the keys in inkey form, the palette) and the one record of
-// operations that each backend (SDL window, headless test run) fills and main installs once.
+// frame handed over to be shown with what it shows, the keys in inkey form and the pad's
+// buttons, the palette) and the one record of operations that each backend (SDL window,
+// headless test run, browser) fills and main installs once.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "common/palette.h"
 
@@ -18,31 +21,41 @@ inline const std::string KEY_ENTER("\r");
 inline const std::string KEY_ESCAPE("\x1b");
 inline const std::string KEY_BACKSPACE("\b");
 inline const std::string KEY_TAB("\t");
+
+// The keys with a name, once for every backend that gets keys by name: the headless script's
+// name, the browser's (KeyboardEvent.key) and the inkey form. Function keys are named besides.
+struct NamedKey {
+    std::string_view script_name;
+    std::string_view browser_name;
+    std::string key;
+};
+inline const NamedKey NAMED_KEYS[] = {
+    {"up", "ArrowUp", KEY_UP},          {"down", "ArrowDown", KEY_DOWN},       {"left", "ArrowLeft", KEY_LEFT},
+    {"right", "ArrowRight", KEY_RIGHT}, {"enter", "Enter", KEY_ENTER},         {"esc", "Escape", KEY_ESCAPE},
+    {"backspace", "Backspace", KEY_BACKSPACE}, {"tab", "Tab", KEY_TAB},        {"pause", "Pause", KEY_PAUSE},
+    {"space", " ", " "},
+};
 // f1..f10 are 0 and 59..68, f11 and f12 0 and 133, 134.
 inline std::string function_key(int number) {
     return std::string(1, '\0') + static_cast<char>(number <= 10 ? 58 + number : 122 + number);
 }
 
-// A controller's buttons (the left stick pushes the arrows), and the key in inkey form each
-// types: the arrows, A as Enter, B and Back as Escape, Start as Pause in play and as Enter
-// elsewhere. A controller types no letters.
+// A controller's buttons (the left stick pushes the arrows), handed over as they are: the
+// services turn them into keys by what the program shows.
 enum class PadButton { UP, DOWN, LEFT, RIGHT, A, B, START, BACK };
 
-// How far the picture shows play: the mower being driven, or held by a pause.
-enum class Play { NONE, RUNNING, HELD };
+// What a poll hands over: a typed key in inkey form, or a controller's button.
+using Input = std::variant<std::string, PadButton>;
 
-inline std::string pad_key(PadButton button, Play play) {
-    switch (button) {
-        case PadButton::UP: return KEY_UP;
-        case PadButton::DOWN: return KEY_DOWN;
-        case PadButton::LEFT: return KEY_LEFT;
-        case PadButton::RIGHT: return KEY_RIGHT;
-        case PadButton::START: return play == Play::NONE ? KEY_ENTER : KEY_PAUSE;
-        case PadButton::A: return KEY_ENTER;
-        case PadButton::B: case PadButton::BACK: break;
-    }
-    return KEY_ESCAPE;
-}
+// What the program shows, set by the phases, for a backend to tell the player (the window's
+// title); the services map the pad buttons by it.
+enum class Showing { NOTHING_SPECIAL, PLAY_RUNNING, PLAY_HELD, MAIN_MENU, NAME_ENTRY };
+
+struct Context {
+    Showing showing = Showing::NOTHING_SPECIAL;
+    std::string notice;   // a short text for a wait the player should know about; empty when none
+    bool operator==(const Context&) const = default;
+};
 
 // The largest frame: the 640 × 480 screen.
 constexpr int FRAME_MAX_WIDTH = 640;
@@ -59,7 +72,7 @@ struct Frame {
     // nullptr on a graphics screen.
     const uint8_t (*text_chars)[TEXT_SCREEN_COLUMNS] = nullptr;
     int mode = -1;                    // the display mode it was drawn in
-    Play play = Play::NONE;           // a held play is named in the window's title
+    Context context;                  // what the picture shows
 };
 
 // What the machine says at every wait.
@@ -74,7 +87,7 @@ struct Backend {
     bool (*open_display)();                                   // false: no display can be shown
     void (*present)(const Frame& frame);   // the picture changed; shown at the backend's pace
     void (*queue_tone)(double frequency_hz, double seconds);   // 0 Hz: a rest; played in order
-    bool (*poll_key)(std::string* key);                       // next typed key in inkey form; never waits
+    bool (*poll_input)(Input* input);                         // the next key or button; never waits
     double (*clock_seconds)();     // monotonic, counted from the midnight before the run began
     // A poll found nothing: yield until an event or the clock reading next_tick_seconds, when
     // what the game reads can change next (headless: advance the virtual clock by a poll's cost).

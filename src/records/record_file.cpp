@@ -2,16 +2,13 @@
 // item reader, the line writer, and reading the file with a cap and a reason for every refusal.
 #include "records/record_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 
+#include "common/numbers.h"
+#include "common/regular_file.h"
 #include "services/fatal_failure.h"
 #include "services/format_number.h"
 
@@ -54,34 +51,9 @@ static std::string read_name(std::string_view& in) {
     return take_item(in, "\"");   // the closing quote goes with the blanks after the item
 }
 
-// The longest leading decimal number of the item; what does not convert reads as 0, since the
+// The longest leading number of the item; what does not convert reads as 0, since the
 // conversion raises no error.
-static double to_number(std::string_view item) {
-    const bool plus = !item.empty() && item.front() == '+';
-    if (plus) item.remove_prefix(1);   // from_chars takes a minus only
-    size_t length = !plus && !item.empty() && item.front() == '-' ? 1 : 0;
-    const auto skip_digits = [&] {
-        const size_t start = length;
-        while (length < item.size() && item[length] >= '0' && item[length] <= '9') ++length;
-        return length > start;
-    };
-    bool digits = skip_digits();
-    if (length < item.size() && item[length] == '.') {
-        ++length;
-        digits = skip_digits() || digits;
-    }
-    if (!digits) return 0;
-    if (length < item.size() && (item[length] == 'E' || item[length] == 'e')) {
-        const size_t mantissa = length++;
-        if (length < item.size() && (item[length] == '+' || item[length] == '-')) ++length;
-        if (!skip_digits()) length = mantissa;
-    }
-    double value = 0;
-    if (std::from_chars(item.data(), item.data() + length, value).ec != std::errc()) return 0;
-    return value;
-}
-
-static double read_total(std::string_view& in) { return to_number(take_item(in, " ,\r\n")); }
+static double read_total(std::string_view& in) { return leading_number(take_item(in, " ,\r\n")); }
 
 // The line at which `rest`, the unread end of `bytes`, begins: a line ends in LF, or in a CR
 // that no LF follows.
@@ -155,45 +127,26 @@ std::optional<std::string> find_record_file() {
 
 bool record_file_present() { return find_record_file().has_value(); }
 
+// The reason for a refused read, in the words of the record-file failure.
+static bool read_or_say_why(FileRead read, std::string* reason) {
+    switch (read.fault) {
+        case FileFault::NONE: return true;
+        case FileFault::CANNOT_OPEN:
+            *reason = read.error_number == ENOENT ? "missing" : std::string("unreadable: ") + std::strerror(read.error_number);
+            break;
+        case FileFault::NOT_REGULAR: *reason = "not a regular file"; break;
+        case FileFault::UNREADABLE: *reason = std::string("unreadable: ") + std::strerror(read.error_number); break;
+        case FileFault::TOO_LARGE: *reason = "too large: more than " + std::to_string(RECORD_FILE_LIMIT) + " bytes"; break;
+    }
+    return false;
+}
+
 bool read_record_bytes(int fd, std::string* bytes, std::string* reason) {
-    struct stat status;
-    if (::fstat(fd, &status) != 0) {
-        *reason = std::string("unreadable: ") + std::strerror(errno);
-        return false;
-    }
-    // A FIFO or a device could block or never end; a folder has no bytes to give.
-    if (!S_ISREG(status.st_mode)) {
-        *reason = "not a regular file";
-        return false;
-    }
-    bytes->clear();
-    char block[4096];
-    for (;;) {
-        const ssize_t count = ::read(fd, block, sizeof block);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            *reason = std::string("unreadable: ") + std::strerror(errno);
-            return false;
-        }
-        if (count == 0) return true;
-        bytes->append(block, static_cast<size_t>(count));
-        if (bytes->size() > RECORD_FILE_LIMIT) {
-            *reason = "too large: more than " + std::to_string(RECORD_FILE_LIMIT) + " bytes";
-            return false;
-        }
-    }
+    return read_or_say_why(read_regular_file(fd, RECORD_FILE_LIMIT, bytes), reason);
 }
 
 bool read_record_file(const std::string& path, std::string* bytes, std::string* reason) {
-    // Opened without waiting, so a FIFO is refused at once rather than waited on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = errno == ENOENT ? "missing" : std::string("unreadable: ") + std::strerror(errno);
-        return false;
-    }
-    const bool read = read_record_bytes(fd, bytes, reason);
-    ::close(fd);
-    return read;
+    return read_or_say_why(read_regular_file(path, RECORD_FILE_LIMIT, bytes), reason);
 }
 
 void load_records() {

@@ -71,6 +71,7 @@ std::string enter_name() {
     paint(191, 198, 7, 0);
     // Only single characters are taken, so the name's length is the count of keys taken.
     std::string player_name;
+    set_showing(Showing::NAME_ENTRY);
     while (static_cast<int>(player_name.size()) < NAME_LENGTH) {
         const std::string name_key = inkey();
         if (name_key == KEY_ENTER) break;
@@ -82,6 +83,7 @@ std::string enter_name() {
             show_name(player_name);
         }
     }
+    set_showing(Showing::NOTHING_SPECIAL);
     return player_name.empty() ? NO_NAME : player_name;
 }
 

@@ -46,12 +46,37 @@ static void end_if_quit() {
 // Whole ticks since the midnight before the run; keeps counting past the next midnight.
 static double tick_count() { return std::floor(backend.clock_seconds() * TICKS_PER_SECOND); }
 
+std::string pad_key(PadButton button, Showing showing) {
+    switch (button) {
+        case PadButton::UP: return KEY_UP;
+        case PadButton::DOWN: return KEY_DOWN;
+        case PadButton::LEFT: return KEY_LEFT;
+        case PadButton::RIGHT: return KEY_RIGHT;
+        case PadButton::START:
+            return showing == Showing::PLAY_RUNNING || showing == Showing::PLAY_HELD ? KEY_PAUSE : KEY_ENTER;
+        case PadButton::A: return KEY_ENTER;
+        case PadButton::B: case PadButton::BACK: break;
+    }
+    return KEY_ESCAPE;
+}
+
+// The next key from the keyboard or the pad, in inkey form; false when none is waiting.
+static bool poll_key(std::string* key) {
+    Input input;
+    if (!backend.poll_input(&input)) return false;
+    if (const PadButton* button = std::get_if<PadButton>(&input))
+        *key = pad_key(*button, screen.context.showing);
+    else
+        *key = std::get<std::string>(std::move(input));
+    return true;
+}
+
 std::string inkey() {
     show_changed_screen();
     backend.idle((tick_count() + 1) / TICKS_PER_SECOND);
     end_if_quit();
     std::string key;
-    if (backend.poll_key(&key)) {
+    if (poll_key(&key)) {
         if (keyboard.typist) set_typist(nullptr);   // the player takes over
         return key;
     }

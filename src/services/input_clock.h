@@ -12,6 +12,10 @@ constexpr double SECONDS_PER_DAY = 86400.0;
 // The oldest waiting key: "" when none, one byte, or 0 and a scan code. Never waits.
 // A closed window ends the program from here.
 std::string inkey();
+// The key a controller's button types on a screen showing `showing`: the arrows, A as Enter,
+// B and Back as Escape, Start as Pause in play and as Enter elsewhere. A controller types no
+// letters.
+std::string pad_key(PadButton button, Showing showing);
 // Polls inkey until a key comes, and discards it.
 void wait_for_key();
 // True while wait_for_key waits.

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "services/screen_internal.h"
 
@@ -58,6 +59,18 @@ bool set_screen_mode(int mode) {
 }
 
 void cls() { clear_screen(); }
+
+void set_showing(Showing showing) {
+    if (showing == screen.context.showing) return;
+    screen.context.showing = showing;
+    screen.changed = true;
+}
+
+void set_notice(std::string notice) {
+    if (notice == screen.context.notice) return;
+    screen.context.notice = std::move(notice);
+    screen.changed = true;
+}
 
 void set_color(int colour) { drawing.foreground = colour_index(colour); }
 int current_color() { return drawing.foreground; }

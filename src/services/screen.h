@@ -22,7 +22,7 @@ struct Screen {
     uint8_t text_chars[TEXT_SCREEN_ROWS][TEXT_SCREEN_COLUMNS] = {};     // mode 0, and -1 before the first switch: CP866
     uint8_t text_colours[TEXT_SCREEN_ROWS][TEXT_SCREEN_COLUMNS] = {};   // text screens only
     bool changed = false;   // set by every drawing operation; cleared when the frame is handed over
-    Play play = Play::NONE;  // set by the game through set_play
+    Context context;        // set by the phases through set_showing and set_notice
 };
 
 extern Screen screen;
@@ -30,15 +30,12 @@ extern Screen screen;
 // The screen as the backend is given it.
 inline Frame screen_frame() {
     return Frame{screen.width, screen.height, screen.pixels, screen.mode <= 0 ? screen.text_chars : nullptr,
-                 screen.mode, screen.play};
+                 screen.mode, screen.context};
 }
 
-// Whether the mower is being driven or held; handed over with the next frame.
-inline void set_play(Play play) {
-    if (play == screen.play) return;
-    screen.play = play;
-    screen.changed = true;
-}
+// What the program shows now; a change is handed over with the next frame.
+void set_showing(Showing showing);
+void set_notice(std::string notice);
 
 struct Image {
     int width = 0;

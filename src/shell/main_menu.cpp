@@ -36,9 +36,25 @@ static void draw_mark(int menu_item) {
         if (item != menu_item) draw_frame(ITEMS[item - 1].mark_frame, 7);
 }
 
+// The keys move the mark until an item is chosen, or Escape leaves.
+static Phase choose_item() {
+    int menu_item = 1;
+    while (true) {
+        const std::string key = inkey();
+        draw_mark(menu_item);
+        if (key == KEY_UP) menu_item = menu_item == 1 ? 3 : menu_item - 1;
+        if (key == KEY_DOWN) menu_item = menu_item == 3 ? 1 : menu_item + 1;
+        if (key == KEY_ENTER) {
+            if (menu_item == 1) return Phase::NEW_GAME;
+            if (menu_item == 2) return Phase::HELP_PAGES;
+            return Phase::END;
+        }
+        if (key == KEY_ESCAPE) return Phase::END;
+    }
+}
+
 Phase go_to_main_menu() {
     cls();
-    int menu_item = 1;
     require_screen_mode(12);
     for (const MenuItem& item : ITEMS) {
         draw_frame(item.white_frame, 15);
@@ -52,16 +68,8 @@ Phase go_to_main_menu() {
     draw_box(200, 100, 438, 267, 15);
     draw_box(201, 101, 437, 266, 8);
     paint(202, 102, 7, 8);   // stops at the dark grey frames, so the items stay black
-    while (true) {
-        const std::string key = inkey();
-        draw_mark(menu_item);
-        if (key == KEY_UP) menu_item = menu_item == 1 ? 3 : menu_item - 1;
-        if (key == KEY_DOWN) menu_item = menu_item == 3 ? 1 : menu_item + 1;
-        if (key == KEY_ENTER) {
-            if (menu_item == 1) return Phase::NEW_GAME;
-            if (menu_item == 2) return Phase::HELP_PAGES;
-            return Phase::END;
-        }
-        if (key == KEY_ESCAPE) return Phase::END;
-    }
+    set_showing(Showing::MAIN_MENU);
+    const Phase next = choose_item();
+    set_showing(Showing::NOTHING_SPECIAL);
+    return next;
 }

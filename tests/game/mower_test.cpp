@@ -162,14 +162,14 @@ TEST(DriveMower, LosingTheFocusPausesUntilAKeyAfterItComesBack) {
 // The pictures handed over tell the backend whether play runs or is held: a controller's Start
 // pauses and resumes play, a lost focus holds it, and B leaves it like Escape.
 struct PlayShown {
-    Play play;
+    Showing showing;
     double seconds;   // after the play's start
 };
 static std::vector<PlayShown> plays_shown;
 static void (*headless_present)(const Frame&) = nullptr;
 static void note_play(const Frame& frame) {
-    if (plays_shown.empty() || plays_shown.back().play != frame.play)
-        plays_shown.push_back({frame.play, run_seconds() - PLAY_START});
+    if (plays_shown.empty() || plays_shown.back().showing != frame.context.showing)
+        plays_shown.push_back({frame.context.showing, run_seconds() - PLAY_START});
     headless_present(frame);
 }
 
@@ -182,11 +182,12 @@ TEST(DriveMower, HandsOverWhetherPlayRunsOrIsHeld) {
     EXPECT_EQ(drive_mower(Facing::LEFT), Phase::MAIN_MENU);
     EXPECT_EQ(game_state.steps, 5) << "steps only in the 1.5 s that play ran";
     inkey();   // hands over the picture after play
-    const Play expected[] = {Play::RUNNING, Play::HELD, Play::RUNNING, Play::HELD, Play::RUNNING, Play::NONE};
+    const Showing expected[] = {Showing::PLAY_RUNNING, Showing::PLAY_HELD,    Showing::PLAY_RUNNING,
+                                Showing::PLAY_HELD,    Showing::PLAY_RUNNING, Showing::NOTHING_SPECIAL};
     const double at_seconds[] = {0, 0.5, 1.5, 2.0, 3.0, 3.5};
     ASSERT_EQ(plays_shown.size(), std::size(expected));
     for (size_t k = 0; k < plays_shown.size(); ++k) {
-        EXPECT_EQ(plays_shown[k].play, expected[k]) << k;
+        EXPECT_EQ(plays_shown[k].showing, expected[k]) << k;
         EXPECT_NEAR(plays_shown[k].seconds, at_seconds[k], 0.01) << k;
     }
 }

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Every file under src/ includes only its own folder and the layers below it:
-#   common <- platform/backend.h <- services <- game, records <- shell <- autoplay <- main.cpp (main_web.cpp in the browser),
+#   common <- platform/backend.h <- services <- game, records <- shell <- autoplay <- run.cpp <- main.cpp (main_web.cpp in the browser),
 # and the backends (platform/sdl, platform/headless, platform/web) see only the door and common.
 # Nor do the files of one folder include one another in a circle (a file's .h and .cpp count as
 # one, and X_internal.h, the inside of X shared by X's own files, counts as X). Checks SRC, then copies of it with an upward include and with a circle planted, which
@@ -22,6 +22,7 @@ allowed_for() {
         records/*) echo "$door services/ records/" ;;
         shell/*) echo "$door services/ game/ records/ shell/" ;;
         autoplay/*) echo "$door services/ game/ records/ shell/ autoplay/" ;;
+        run.*) echo "$door services/ game/ records/ shell/ autoplay/ run.h" ;;   # the mains' common tail
         main.cpp | main_web.cpp) echo "" ;;   # the top sees everything
         *) echo "UNKNOWN" ;;
     esac

@@ -1,6 +1,6 @@
 // The SDL backend itself on SDL's dummy video driver: a virtual game controller plugged in,
 // pressed and pulled out, the keypad without NumLock, and the window title of a held play and
-// of a saved screenshot.
+// of a saved screenshot or a notice.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
+#include "services/input_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +40,18 @@ protected:
         fs::remove_all(shots.parent_path().parent_path());
     }
 
-    // Lets the backend take in what happened, then every key it typed.
+    // Lets the backend take in what happened, then every key it typed, its pad buttons read
+    // as the services read them on a screen showing `showing`.
     std::vector<std::string> keys() {
         backend.idle(backend.clock_seconds());
         std::vector<std::string> typed;
-        for (std::string key; backend.poll_key(&key);) typed.push_back(key);
+        for (Input input; backend.poll_input(&input);) {
+            const PadButton* button = std::get_if<PadButton>(&input);
+            typed.push_back(button ? pad_key(*button, showing) : std::get<std::string>(input));
+        }
         return typed;
     }
+    Showing showing = Showing::NOTHING_SPECIAL;
     void plug_in_pad() {
         SDL_VirtualJoystickDesc description{};
         description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -98,10 +104,13 @@ TEST_F(SdlWindow, ControllerButtonsTypeTheirKeys) {
 TEST_F(SdlWindow, StartPausesAPictureOfPlay) {
     plug_in_pad();
     static const uint8_t pixels[640 * 480] = {};
-    for (Play play : {Play::RUNNING, Play::HELD, Play::NONE}) {
-        backend.present(Frame{640, 480, pixels, nullptr, 12, play});
+    for (Showing shown : {Showing::PLAY_RUNNING, Showing::PLAY_HELD, Showing::NOTHING_SPECIAL, Showing::MAIN_MENU,
+                          Showing::NAME_ENTRY}) {
+        showing = shown;
+        backend.present(Frame{640, 480, pixels, nullptr, 12, {shown, ""}});
         press(SDL_CONTROLLER_BUTTON_START);
-        EXPECT_EQ(pressed, Keys{play == Play::NONE ? KEY_ENTER : KEY_PAUSE}) << static_cast<int>(play);
+        const bool play = shown == Showing::PLAY_RUNNING || shown == Showing::PLAY_HELD;
+        EXPECT_EQ(pressed, Keys{play ? KEY_PAUSE : KEY_ENTER}) << static_cast<int>(shown);
     }
 }
 
@@ -153,12 +162,17 @@ TEST_F(SdlWindow, TitleTellsOfAHeldPlayAndASavedScreenshot) {
     static const uint8_t pixels[640 * 480] = {};
     keys();
     EXPECT_EQ(title(), "Zelmaro");
-    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::HELD});
+    backend.present(Frame{640, 480, pixels, nullptr, 12, {Showing::PLAY_HELD, ""}});
     keys();
     EXPECT_EQ(title(), "Zelmaro — paused");
-    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::RUNNING});
+    backend.present(Frame{640, 480, pixels, nullptr, 12, {Showing::PLAY_RUNNING, ""}});
     keys();
     EXPECT_EQ(title(), "Zelmaro");
+    backend.present(Frame{640, 480, pixels, nullptr, 12, {Showing::PLAY_HELD, "saving"}});
+    keys();
+    EXPECT_EQ(title(), "Zelmaro — saving") << "a notice comes before the pause";
+    backend.present(Frame{640, 480, pixels, nullptr, 12, {Showing::PLAY_RUNNING, ""}});
+    keys();
 
     push_key(SDL_SCANCODE_F12, KMOD_NONE);
     EXPECT_TRUE(keys().empty()) << "the game does not see F12";
@@ -167,7 +181,7 @@ TEST_F(SdlWindow, TitleTellsOfAHeldPlayAndASavedScreenshot) {
     for (const auto& entry : fs::directory_iterator(shots)) names.push_back(entry.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(title(), "Zelmaro — screenshot saved: " + names[0]);
-    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::HELD});
+    backend.present(Frame{640, 480, pixels, nullptr, 12, {Showing::PLAY_HELD, ""}});
     const double saved_at = backend.clock_seconds();
     while (title() != "Zelmaro — paused" && backend.clock_seconds() < saved_at + 10) backend.wait_until(saved_at + 10);
     EXPECT_EQ(title(), "Zelmaro — paused") << "a held play is told again after the note";

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "services/input_clock.h"
+#include "services/screen.h"
 #include "test_support.h"
 
 using InputTest = FreshRun;
@@ -27,6 +28,36 @@ TEST_F(InputTest, InkeyReturnsKeysOldestFirstWithExtendedKeysAsTwoCharacters) {
     EXPECT_EQ(inkey(), "\x1b");
     EXPECT_EQ(inkey(), std::string("\0;", 2));
     EXPECT_EQ(inkey(), "");
+}
+
+// Today's map on every screen: only Start depends on what is shown, pausing play.
+TEST(PadKey, ButtonsTypeTheirKeysByWhatIsShown) {
+    const Showing every_showing[] = {Showing::NOTHING_SPECIAL, Showing::PLAY_RUNNING, Showing::PLAY_HELD,
+                                     Showing::MAIN_MENU, Showing::NAME_ENTRY};
+    for (Showing showing : every_showing) {
+        const bool play = showing == Showing::PLAY_RUNNING || showing == Showing::PLAY_HELD;
+        const std::pair<PadButton, std::string> map[] = {
+            {PadButton::UP, KEY_UP},     {PadButton::DOWN, KEY_DOWN},       {PadButton::LEFT, KEY_LEFT},
+            {PadButton::RIGHT, KEY_RIGHT}, {PadButton::A, KEY_ENTER},       {PadButton::B, KEY_ESCAPE},
+            {PadButton::BACK, KEY_ESCAPE}, {PadButton::START, play ? KEY_PAUSE : KEY_ENTER}};
+        for (const auto& [button, key] : map)
+            EXPECT_EQ(pad_key(button, showing), key) << static_cast<int>(showing) << " " << static_cast<int>(button);
+    }
+}
+
+// A changed context is a changed frame: the backend is handed it at the next wait.
+TEST_F(InputTest, AChangedContextIsHandedOverAtTheNextWait) {
+    static Context shown;
+    backend.present = [](const Frame& frame) { shown = frame.context; };
+    screen.changed = false;
+    set_showing(Showing::MAIN_MENU);
+    set_notice("waiting for the table");
+    inkey();
+    EXPECT_EQ(shown, (Context{Showing::MAIN_MENU, "waiting for the table"}));
+    set_showing(Showing::NOTHING_SPECIAL);
+    set_notice("");
+    inkey();
+    EXPECT_EQ(shown, Context{});
 }
 
 TEST_F(InputTest, WaitForKeyTakesExactlyOneKey) {

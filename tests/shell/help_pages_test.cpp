@@ -63,16 +63,16 @@ struct PageCapture {
     std::vector<Screen> screens;
 };
 static PageCapture capture;
-static bool (*original_poll_key)(std::string*);
+static bool (*original_poll_input)(Input*);
 
-static bool capture_then_poll(std::string* key) {
+static bool capture_then_poll(Input* input) {
     if (screen.mode == 0) {
         std::array<std::string, 25> rows;
         for (int row = 1; row <= 25; ++row) rows[row - 1] = text_row(row);
         capture.rows.push_back(rows);
         capture.screens.push_back(screen);
     }
-    return original_poll_key(key);
+    return original_poll_input(input);
 }
 
 class HelpPages : public FreshRun {
@@ -81,8 +81,8 @@ protected:
         FreshRun::SetUp();
         end_runs_after(60);
         capture = {};
-        original_poll_key = backend.poll_key;
-        backend.poll_key = capture_then_poll;
+        original_poll_input = backend.poll_input;
+        backend.poll_input = capture_then_poll;
         ASSERT_TRUE(set_screen_mode(12));
         set_color(11);
     }

@@ -80,7 +80,7 @@ std::string random_key() {
     return std::string(1, static_cast<char>(1 + player.random() % 255));   // any single byte
 }
 
-bool random_player_key(std::string* key) {
+bool random_player_key(Input* key) {
     const double now = headless_run_seconds();
     if (now < player.next_key_seconds) return false;
     player.next_key_seconds = now + 0.02 + (player.random() % 600) / 1000.0;
@@ -108,7 +108,7 @@ int play_one_run() {
     options.clock_start_seconds = player.random() % 86400;   // midnight passes now and then
     std::string error;
     EXPECT_TRUE(install_headless(options, &error)) << error;
-    backend.poll_key = random_player_key;
+    backend.poll_input = random_player_key;
     headless_machine_state = backend.machine_state;
     backend.machine_state = run_time_is_up;
     player.next_key_seconds = 0;

@@ -1,41 +1,27 @@
 // The headless backend: virtual clock in whole microseconds, keyboard buffer, the script of
-// timed commands, the tone log, focus and quit. Snapshots are written by headless_snapshot.cpp.
+// timed commands as it runs them (headless_script.cpp parses them), the tone log, focus and
+// quit. Snapshots are written by headless_snapshot.cpp.
 #include "platform/headless/headless.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 
-#include "common/cp866.h"
+#include "common/regular_file.h"
 #include "platform/backend.h"
+#include "platform/headless/headless_script.h"
 
 constexpr int64_t MICROSECONDS_PER_INKEY = 1000;   // every poll that finds nothing costs 1 ms
-constexpr double MAX_SCRIPT_SECONDS = 86400;        // a day of virtual time
 constexpr size_t MAX_SCRIPT_BYTES = 16 << 20;
-
-enum class ScriptAction { KEYS, PAD, SNAPSHOT, QUIT, BLUR, FOCUS };
-
-struct ScriptCommand {
-    int64_t at_us;                  // run time at which it is carried out
-    ScriptAction action;
-    std::vector<std::string> keys;  // KEYS
-    std::string path;               // SNAPSHOT
-    PadButton button = PadButton::A;  // PAD
-};
 
 struct HeadlessState {
     double clock_start_seconds = DEFAULT_CLOCK_START_SECONDS;
     int64_t now_us = 0;             // virtual time since the run began
-    std::deque<std::string> keys;
+    std::deque<Input> keys;         // keys and pad buttons, in the order they came
     std::vector<ScriptCommand> script;
     size_t next_command = 0;
     size_t commands_with_keys = 0;  // script commands up to and including the last that types keys
@@ -90,9 +76,7 @@ static void carry_out(const ScriptCommand& command) {
         case ScriptAction::KEYS:
             headless.keys.insert(headless.keys.end(), command.keys.begin(), command.keys.end());
             break;
-        case ScriptAction::PAD:   // what Start types depends on the picture it is pressed on
-            headless.keys.push_back(pad_key(command.button, headless.frame.play));
-            break;
+        case ScriptAction::PAD: headless.keys.push_back(command.button); break;
         case ScriptAction::SNAPSHOT: {
             std::string error;
             if (!write_snapshot(command.path, headless.frame, &error)) {
@@ -134,9 +118,9 @@ static void headless_queue_tone(double frequency_hz, double seconds) {
     start_due_tones();
 }
 
-static bool headless_poll_key(std::string* key) {
+static bool headless_poll_input(Input* input) {
     if (headless.keys.empty()) return false;
-    *key = headless.keys.front();
+    *input = headless.keys.front();
     headless.keys.pop_front();
     return true;
 }
@@ -166,182 +150,31 @@ static void headless_close() {
     headless.audio_log = nullptr;
 }
 
-// The whole word as a number; false when anything else is in it.
-template <typename Number>
-static bool parse_whole(std::string_view word, Number* value) {
-    auto [end, fault] = std::from_chars(word.data(), word.data() + word.size(), *value);
-    return fault == std::errc() && end == word.data() + word.size();
-}
-
-// Names of the `key` command, in inkey form.
-static bool key_by_name(std::string_view name, std::string* key) {
-    static const std::pair<std::string_view, std::string> NAMED_KEYS[] = {
-        {"up", KEY_UP},         {"down", KEY_DOWN},       {"left", KEY_LEFT},   {"right", KEY_RIGHT},
-        {"enter", KEY_ENTER},   {"esc", KEY_ESCAPE},      {"backspace", KEY_BACKSPACE},
-        {"tab", KEY_TAB},          {"pause", KEY_PAUSE},     {"space", " "},
-    };
-    for (const auto& [known, value] : NAMED_KEYS) {
-        if (name == known) {
-            *key = value;
-            return true;
-        }
+// Why the file cannot be a script, or "" once its bytes are in *text.
+static std::string read_script(const std::string& path, std::string* text) {
+    const FileRead read = read_regular_file(path, MAX_SCRIPT_BYTES, text);
+    switch (read.fault) {
+        case FileFault::NONE: return "";
+        case FileFault::CANNOT_OPEN: case FileFault::UNREADABLE: return std::strerror(read.error_number);
+        case FileFault::NOT_REGULAR: return "not a regular file";
+        case FileFault::TOO_LARGE: break;
     }
-    int number = 0;
-    if (name.size() < 2 || name[0] != 'f' || !parse_whole(name.substr(1), &number) || number < 1 || number > 12)
-        return false;
-    *key = function_key(number);
-    return true;
-}
-
-// Buttons of the `pad` command.
-static bool pad_button_by_name(std::string_view name, PadButton* button) {
-    static const std::pair<std::string_view, PadButton> BUTTONS[] = {
-        {"up", PadButton::UP}, {"down", PadButton::DOWN}, {"left", PadButton::LEFT}, {"right", PadButton::RIGHT},
-        {"a", PadButton::A},   {"b", PadButton::B},       {"start", PadButton::START}, {"back", PadButton::BACK},
-    };
-    for (const auto& [known, value] : BUTTONS) {
-        if (name == known) {
-            *button = value;
-            return true;
-        }
-    }
-    return false;
-}
-
-static std::string_view next_word(std::string_view& rest) {
-    size_t start = rest.find_first_not_of(" \t");
-    if (start == std::string_view::npos) start = rest.size();
-    size_t end = std::min(rest.find_first_of(" \t", start), rest.size());
-    std::string_view word = rest.substr(start, end - start);
-    rest.remove_prefix(end);
-    return word;
-}
-
-static bool ends_with(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-// One script line into a command; a message in *error when the line is not understood.
-static bool parse_command(std::string_view line, ScriptCommand* command, std::string* error) {
-    std::string_view rest = line;
-    std::string_view time_word = next_word(rest);
-    double seconds = 0;
-    if (!parse_whole(time_word, &seconds) || !(seconds >= 0)) {
-        *error = "expected a time in seconds, found \"" + std::string(time_word) + "\"";
-        return false;
-    }
-    if (seconds > MAX_SCRIPT_SECONDS) {
-        *error = "the time " + std::string(time_word) + " lies beyond a day (86400 s) of virtual time";
-        return false;
-    }
-    command->at_us = std::llround(seconds * 1e6);
-    std::string_view verb = next_word(rest);
-    if (verb == "key") {
-        std::string_view name = next_word(rest);
-        command->action = ScriptAction::KEYS;
-        std::string key;
-        if (name == "text") {
-            if (!rest.empty()) rest.remove_prefix(1);   // the text is all after one blank
-            for (char c : to_cp866(rest)) command->keys.push_back(std::string(1, c));
-            rest = {};
-            if (command->keys.empty()) {
-                *error = "key text needs characters that code page 866 has";
-                return false;
-            }
-        } else if (name == "char") {
-            std::string_view code_word = next_word(rest);
-            int code = 0;
-            if (!parse_whole(code_word, &code) || code < 1 || code > 255) {
-                *error = "key char needs a code 1-255, found \"" + std::string(code_word) + "\"";
-                return false;
-            }
-            command->keys.push_back(std::string(1, static_cast<char>(code)));
-        } else if (key_by_name(name, &key)) {
-            command->keys.push_back(key);
-        } else {
-            *error = "unknown key \"" + std::string(name) + "\"";
-            return false;
-        }
-    } else if (verb == "pad") {
-        std::string_view name = next_word(rest);
-        if (!pad_button_by_name(name, &command->button)) {
-            *error = "unknown pad button \"" + std::string(name) + "\"";
-            return false;
-        }
-        command->action = ScriptAction::PAD;
-    } else if (verb == "snapshot") {
-        size_t start = rest.find_first_not_of(" \t");
-        size_t last = rest.find_last_not_of(" \t");
-        command->path = start == std::string_view::npos ? "" : std::string(rest.substr(start, last - start + 1));
-        if (!ends_with(command->path, ".png") && !ends_with(command->path, ".txt")) {
-            *error = "snapshot needs a file ending in .png or .txt";
-            return false;
-        }
-        command->action = ScriptAction::SNAPSHOT;
-        rest = {};
-    } else if (verb == "quit") {
-        command->action = ScriptAction::QUIT;
-    } else if (verb == "blur") {
-        command->action = ScriptAction::BLUR;
-    } else if (verb == "focus") {
-        command->action = ScriptAction::FOCUS;
-    } else {
-        *error = "unknown command \"" + std::string(verb) + "\"";
-        return false;
-    }
-    if (!next_word(rest).empty()) {
-        *error = "unexpected text after the command";
-        return false;
-    }
-    return true;
-}
-
-// Why the open file cannot be a script, or "" once its bytes are in *text. Only a regular file
-// is read: a FIFO or a device could block or never end.
-static std::string read_open_script(int fd, std::string* text) {
-    struct stat status;
-    if (::fstat(fd, &status) != 0) return std::strerror(errno);
-    if (!S_ISREG(status.st_mode)) return "not a regular file";
-    char block[4096];
-    for (ssize_t count; (count = ::read(fd, block, sizeof block)) != 0;) {
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return std::strerror(errno);
-        text->append(block, static_cast<size_t>(count));
-        if (text->size() > MAX_SCRIPT_BYTES) return "larger than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes";
-    }
-    return "";
-}
-
-static bool read_script(const std::string& path, std::string* text, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const std::string failure = fd < 0 ? std::strerror(errno) : read_open_script(fd, text);
-    if (fd >= 0) ::close(fd);
-    if (failure.empty()) return true;
-    *error = "cannot read the script " + path + ": " + failure;
-    return false;
+    return "larger than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes";
 }
 
 static bool load_script(const std::string& path, std::string* error) {
     std::string text;
-    if (!read_script(path, &text, error)) return false;
-    std::string_view rest = text;
-    for (int number = 1; !rest.empty(); ++number) {
-        const size_t end = std::min(rest.find('\n'), rest.size());
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        ScriptCommand command{};
-        std::string message;
-        if (!parse_command(line, &command, &message)) {
-            *error = path + " line " + std::to_string(number) + ": " + message;
-            return false;
-        }
-        headless.script.push_back(std::move(command));
-        const ScriptAction action = headless.script.back().action;
-        if (action == ScriptAction::KEYS || action == ScriptAction::PAD) headless.commands_with_keys = headless.script.size();
+    if (const std::string failure = read_script(path, &text); !failure.empty()) {
+        *error = "cannot read the script " + path + ": " + failure;
+        return false;
     }
+    Script script;
+    if (!parse_script(text, &script, error)) {
+        *error = path + " " + *error;
+        return false;
+    }
+    headless.script = std::move(script.commands);
+    headless.commands_with_keys = script.commands_with_keys;
     return true;
 }
 
@@ -350,7 +183,7 @@ bool install_headless(const HeadlessOptions& options, std::string* error) {
     headless = HeadlessState{};
     headless.clock_start_seconds = options.clock_start_seconds;
     backend = Backend{headless_open_display, headless_present,     headless_queue_tone,
-                      headless_poll_key,     headless_clock_seconds, headless_idle,
+                      headless_poll_input,     headless_clock_seconds, headless_idle,
                       headless_wait_until,   headless_machine_state, headless_close};
     if (!options.script_path.empty()) {
         if (!load_script(options.script_path, error)) return false;
@@ -371,8 +204,6 @@ bool install_headless(const HeadlessOptions& options, std::string* error) {
 }
 
 void headless_push_key(const std::string& key) { headless.keys.push_back(key); }
-
-void headless_set_focus(bool focused) { headless.focus = focused; }
 
 void headless_request_quit() { headless.quit = true; }
 

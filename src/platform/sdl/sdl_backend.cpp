@@ -17,6 +17,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,7 @@ struct SdlState {
     bool frame_pending = false;       // handed over and not yet looked at
     double frame_seconds = 1.0 / DEFAULT_REFRESH_HZ;
     double last_present_seconds = -1;
-    std::deque<std::string> keys;
+    std::deque<Input> keys;           // keys and pad buttons, in the order they came
     bool quit = false;
     bool focus = true;
     double start_seconds = 0;         // local seconds since midnight when the display opened
@@ -267,9 +268,9 @@ static void sdl_present(const Frame& frame) {
 
 static void sdl_queue_tone(double frequency_hz, double seconds) { queue_tone_output(frequency_hz, seconds); }
 
-static bool sdl_poll_key(std::string* key) {
+static bool sdl_poll_input(Input* input) {
     if (sdl.keys.empty()) return false;
-    *key = sdl.keys.front();
+    *input = sdl.keys.front();
     sdl.keys.pop_front();
     return true;
 }
@@ -303,13 +304,16 @@ static void save_screenshot() {
     sdl.title_note_until = sdl_clock_seconds() + TITLE_NOTE_SECONDS;
 }
 
-// "Zelmaro", with a screenshot just saved or a held play after a dash; set only when it changes.
+// "Zelmaro", with a screenshot just saved, a notice or a held play after a dash; set only when
+// it changes.
 static void show_title() {
     if (!sdl.title_note.empty() && sdl_clock_seconds() >= sdl.title_note_until) sdl.title_note.clear();
     std::string title = "Zelmaro";
     if (!sdl.title_note.empty())
         title += " — " + sdl.title_note;
-    else if (sdl.frame.play == Play::HELD)
+    else if (!sdl.frame.context.notice.empty())
+        title += " — " + sdl.frame.context.notice;
+    else if (sdl.frame.context.showing == Showing::PLAY_HELD)
         title += " — paused";
     if (title != SDL_GetWindowTitle(sdl.window)) SDL_SetWindowTitle(sdl.window, title.c_str());
 }
@@ -372,7 +376,7 @@ static void handle_event(const SDL_Event& event) {
             for (char c : to_cp866(event.text.text)) sdl.keys.push_back(std::string(1, c));
             break;
         default:
-            if (std::string typed = gamepad_key(event, sdl.frame.play); !typed.empty()) sdl.keys.push_back(typed);
+            if (std::optional<PadButton> button = gamepad_button(event)) sdl.keys.push_back(*button);
             break;
     }
 }
@@ -421,6 +425,6 @@ static void sdl_close() {
 void install_sdl_backend(const SdlOptions& options) {
     sdl = SdlState{};
     sdl.options = options;
-    backend = Backend{sdl_open_display, sdl_present,    sdl_queue_tone,    sdl_poll_key, sdl_clock_seconds,
+    backend = Backend{sdl_open_display, sdl_present,    sdl_queue_tone,    sdl_poll_input, sdl_clock_seconds,
                       sdl_idle,         sdl_wait_until, sdl_machine_state, sdl_close};
 }

@@ -1,6 +1,6 @@
-// Controllers: each opened as SDL announces it and closed as it goes. The left stick types an
+// Controllers: each opened as SDL announces it and closed as it goes. The left stick presses an
 // arrow once per push out of its dead zone; it must come back near the middle before the same
-// axis types again, so a stick held over types nothing more.
+// axis presses again, so a stick held over presses nothing more.
 #include "platform/sdl/sdl_gamepad.h"
 
 #include <array>
@@ -28,40 +28,39 @@ void close_gamepads() {
     gamepads.open = false;
 }
 
-static bool button_of(Uint8 sdl_button, PadButton* button) {
+static std::optional<PadButton> button_of(Uint8 sdl_button) {
     switch (sdl_button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: *button = PadButton::UP; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: *button = PadButton::DOWN; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: *button = PadButton::LEFT; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: *button = PadButton::RIGHT; return true;
-        case SDL_CONTROLLER_BUTTON_A: *button = PadButton::A; return true;
-        case SDL_CONTROLLER_BUTTON_B: *button = PadButton::B; return true;
-        case SDL_CONTROLLER_BUTTON_START: *button = PadButton::START; return true;
-        case SDL_CONTROLLER_BUTTON_BACK: *button = PadButton::BACK; return true;
-        default: return false;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::UP;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DOWN;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::LEFT;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::RIGHT;
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::START;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::BACK;
+        default: return std::nullopt;
     }
 }
 
-// The arrow of a left-stick axis pushed out of its dead zone; "" while it stays pushed.
-static std::string stick_key(const SDL_ControllerAxisEvent& motion) {
-    if (motion.axis != SDL_CONTROLLER_AXIS_LEFTX && motion.axis != SDL_CONTROLLER_AXIS_LEFTY) return "";
+// The arrow of a left-stick axis pushed out of its dead zone; none while it stays pushed.
+static std::optional<PadButton> stick_arrow(const SDL_ControllerAxisEvent& motion) {
+    if (motion.axis != SDL_CONTROLLER_AXIS_LEFTX && motion.axis != SDL_CONTROLLER_AXIS_LEFTY) return std::nullopt;
     bool& pushed = gamepads.pushed[motion.which][motion.axis];
     if (std::abs(motion.value) < STICK_RELEASED) pushed = false;
-    if (pushed || std::abs(motion.value) < STICK_PUSHED) return "";
+    if (pushed || std::abs(motion.value) < STICK_PUSHED) return std::nullopt;
     pushed = true;
-    if (motion.axis == SDL_CONTROLLER_AXIS_LEFTX)
-        return pad_key(motion.value < 0 ? PadButton::LEFT : PadButton::RIGHT, Play::NONE);
-    return pad_key(motion.value < 0 ? PadButton::UP : PadButton::DOWN, Play::NONE);
+    if (motion.axis == SDL_CONTROLLER_AXIS_LEFTX) return motion.value < 0 ? PadButton::LEFT : PadButton::RIGHT;
+    return motion.value < 0 ? PadButton::UP : PadButton::DOWN;
 }
 
-std::string gamepad_key(const SDL_Event& event, Play play) {
+std::optional<PadButton> gamepad_button(const SDL_Event& event) {
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED: {   // here the number of the device, not yet its id
             const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(event.cdevice.which);
-            if (gamepads.controllers.count(id)) return "";
+            if (gamepads.controllers.count(id)) return std::nullopt;
             if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which))
                 gamepads.controllers[id] = controller;
-            return "";
+            return std::nullopt;
         }
         case SDL_CONTROLLERDEVICEREMOVED:
             if (auto found = gamepads.controllers.find(event.cdevice.which); found != gamepads.controllers.end()) {
@@ -69,12 +68,9 @@ std::string gamepad_key(const SDL_Event& event, Play play) {
                 gamepads.controllers.erase(found);
                 gamepads.pushed.erase(event.cdevice.which);
             }
-            return "";
-        case SDL_CONTROLLERBUTTONDOWN: {
-            PadButton button;
-            return button_of(event.cbutton.button, &button) ? pad_key(button, play) : "";
-        }
-        case SDL_CONTROLLERAXISMOTION: return stick_key(event.caxis);
-        default: return "";
+            return std::nullopt;
+        case SDL_CONTROLLERBUTTONDOWN: return button_of(event.cbutton.button);
+        case SDL_CONTROLLERAXISMOTION: return stick_arrow(event.caxis);
+        default: return std::nullopt;
     }
 }

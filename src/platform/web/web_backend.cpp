@@ -8,14 +8,16 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/cp866.h"
+#include "common/numbers.h"
 #include "common/palette.h"
 #include "platform/backend.h"
 
 extern "C" {
 // Implemented in web_library.js.
-int web_open(const uint32_t* palette_rgb, int colours);
+int web_open(const uint32_t* palette_rgb, int colours, const char* key_names);
 void web_show(const uint8_t* pixels, int width, int height);
 void web_queue_tone(double frequency_hz, double seconds);
 int web_take_key(uint8_t* bytes, int capacity);
@@ -26,7 +28,8 @@ int web_focus();
 void web_close();
 }
 
-constexpr int KEY_CAPACITY = 8;   // the longest key: one character in UTF-8, or 0 and a scan code
+constexpr int KEY_CAPACITY = 16;   // the longest key: one character in UTF-8, or a key's name
+constexpr int BROWSER_FUNCTION_KEYS = 10;   // F11 and F12 stay the browser's and the page's
 
 struct WebState {
     double clock_speed = 1;
@@ -39,8 +42,27 @@ struct WebState {
 
 static WebState web;
 
+// The names of the keys the game takes from the page, one a line; the page leaves others alone.
+static std::string browser_key_names() {
+    std::string names;
+    for (const NamedKey& named : NAMED_KEYS) names += std::string(named.browser_name) + "\n";
+    for (int number = 1; number <= BROWSER_FUNCTION_KEYS; ++number) names += "F" + std::to_string(number) + "\n";
+    return names;
+}
+
+// The inkey form of a key the page names; "" for none.
+static std::string key_of_browser_name(std::string_view name) {
+    for (const NamedKey& named : NAMED_KEYS)
+        if (name == named.browser_name) return named.key;
+    int number = 0;
+    if (name.size() >= 2 && name[0] == 'F' && whole_number(name.substr(1), &number) && number >= 1 &&
+        number <= BROWSER_FUNCTION_KEYS)
+        return function_key(number);
+    return "";
+}
+
 static bool web_open_display() {
-    if (!web_open(PALETTE_RGB, PALETTE_SIZE)) return false;
+    if (!web_open(PALETTE_RGB, PALETTE_SIZE, browser_key_names().c_str())) return false;
     web.start_seconds = web_start_seconds();
     web.start_ms = web_now_ms();
     return true;
@@ -71,15 +93,17 @@ static void web_present(const Frame& frame) {
 
 static void web_tone(double frequency_hz, double seconds) { web_queue_tone(frequency_hz, seconds / web.clock_speed); }
 
-// The page hands over a typed character as UTF-8 (a positive length) or a key already in inkey
-// form (a negative length).
-static bool web_poll_key(std::string* key) {
+// The page hands over a typed character as UTF-8 (a positive length) or a key's name (a negative
+// length).
+static bool web_poll_input(Input* input) {
     uint8_t bytes[KEY_CAPACITY];
     const int length = web_take_key(bytes, KEY_CAPACITY);
     if (length == 0) return false;
     const std::string text(reinterpret_cast<const char*>(bytes), std::abs(length));
-    *key = length < 0 ? text : to_cp866(text);
-    return !key->empty();   // a character code page 866 lacks is no key
+    std::string key = length < 0 ? key_of_browser_name(text) : to_cp866(text);
+    if (key.empty()) return false;   // a character code page 866 lacks is no key
+    *input = std::move(key);
+    return true;
 }
 
 static double web_clock_seconds() { return web.start_seconds + (web_now_ms() - web.start_ms) * web.clock_speed / 1000; }
@@ -93,6 +117,6 @@ static MachineState web_machine_state() { return {false, 0, web_focus() != 0}; }
 void install_web_backend(double clock_speed) {
     web = WebState{};
     web.clock_speed = clock_speed;
-    backend = Backend{web_open_display, web_present,    web_tone,          web_poll_key,      web_clock_seconds,
+    backend = Backend{web_open_display, web_present,    web_tone,          web_poll_input,      web_clock_seconds,
                       web_wait_until,   web_wait_until, web_machine_state, web_close};
 }

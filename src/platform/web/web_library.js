@@ -1,7 +1,7 @@
 // The browser side of the web backend: the canvas drawn through the palette and scaled by whole
-// numbers, the keyboard turned into inkey form, the focus, a square-wave tone generator on Web
-// Audio (started by the first key or click, as browsers allow sound only after a gesture), F12
-// screenshots, and the sleep that ends early when a key comes.
+// numbers, the keyboard handed over as text or by the key names C++ gives, the focus, a
+// square-wave tone generator on Web Audio (started by the first key or click, as browsers allow
+// sound only after a gesture), F12 screenshots, and the sleep that ends early when a key comes.
 mergeInto(LibraryManager.library, {
   $WEB: {
     canvas: null,
@@ -9,21 +9,16 @@ mergeInto(LibraryManager.library, {
     image: null,
     words: null,          // the image's pixels as 0xAABBGGRR words
     palette: null,        // the same form, by palette index
-    keys: [],             // typed text, or arrays of bytes already in inkey form
+    keys: [],             // typed text, or {name} of a key the game names
+    names: null,          // the names of the keys the game takes (KeyboardEvent.key), from C++
     focus: true,
     hurry: null,          // ends the current sleep at once
     audio: null,          // {send, pending} once a gesture has opened the audio context
-    // Scan codes of the extended keys, and the plain control codes.
-    EXTENDED: {ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Pause: 69},
-    CONTROL: {Enter: 13, Escape: 27, Backspace: 8, Tab: 9},
 
-    // The key in the game's form, or null for a key that stays the browser's.
-    inkeyForm: function(event) {
+    // The key for the game, or null for a key that stays the browser's.
+    gameKey: function(event) {
       if (event.ctrlKey || event.altKey || event.metaKey) return null;
-      if (event.key in WEB.EXTENDED) return [0, WEB.EXTENDED[event.key]];
-      if (event.key in WEB.CONTROL) return [WEB.CONTROL[event.key]];
-      var f = /^F([1-9]|10)$/.exec(event.key);
-      if (f) return [0, 58 + Number(f[1])];
+      if (WEB.names.has(event.key)) return {name: event.key};
       return Array.from(event.key).length === 1 ? event.key : null;
     },
 
@@ -34,7 +29,7 @@ mergeInto(LibraryManager.library, {
         if (!event.repeat) WEB.saveScreenshot();
         return;
       }
-      var key = WEB.inkeyForm(event);
+      var key = WEB.gameKey(event);
       if (key === null) return;
       event.preventDefault();
       WEB.keys.push(key);
@@ -156,7 +151,7 @@ mergeInto(LibraryManager.library, {
   },
 
   web_open__deps: ['$WEB'],
-  web_open: function(paletteRgb, colours) {
+  web_open: function(paletteRgb, colours, keyNames) {
     var canvas = document.getElementById('screen');
     var context = canvas && canvas.getContext('2d', {alpha: false});
     if (!context) return 0;
@@ -169,6 +164,7 @@ mergeInto(LibraryManager.library, {
       var rgb = HEAPU32[(paletteRgb >> 2) + i];
       WEB.palette[i] = 0xFF000000 | (rgb & 0xFF) << 16 | rgb & 0xFF00 | rgb >> 16 & 0xFF;
     }
+    WEB.names = new Set(UTF8ToString(keyNames).split('\n').filter(Boolean));
     WEB.focus = document.hasFocus();
     window.addEventListener('keydown', WEB.onKey);
     window.addEventListener('pointerdown', WEB.startAudio);
@@ -208,8 +204,7 @@ mergeInto(LibraryManager.library, {
     var key = WEB.keys.shift();
     if (key === undefined) return 0;
     if (typeof key === 'string') return stringToUTF8(key, bytes, capacity);
-    HEAPU8.set(key, bytes);
-    return -key.length;
+    return -stringToUTF8(key.name, bytes, capacity);
   },
 
   web_now_ms: function() { return performance.now(); },

@@ -7,7 +7,7 @@ target_link_libraries(zelmaro_web PUBLIC zelmaro_door)
 set(WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 set(WEB_RECORDS ${PROJECT_SOURCE_DIR}/web/records.js)
 set(SITE ${CMAKE_BINARY_DIR}/site)
-add_executable(zelmaro src/main_web.cpp)
+add_executable(zelmaro src/main_web.cpp src/run.cpp)
 target_link_libraries(zelmaro PRIVATE zelmaro_autoplay zelmaro_web)
 set_target_properties(zelmaro PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${SITE}
                       LINK_DEPENDS "${WEB_LIBRARY};${WEB_RECORDS}")
@@ -15,7 +15,6 @@ set_target_properties(zelmaro PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${S
 # asleep holds the deepest wait with room to spare. The end of the program is a C++ exception,
 # as on the desktop. No Emscripten port is used: they would download at build time.
 target_compile_options(zelmaro_common PUBLIC -fexceptions)
-target_compile_options(zelmaro_records PRIVATE -include ${PROJECT_SOURCE_DIR}/web/from_chars_double.h)
 target_link_options(zelmaro PRIVATE
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['web_sleep']" -sENVIRONMENT=web
   -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['FS']" "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_records_acceptable']"

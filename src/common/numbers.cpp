@@ -1,0 +1,107 @@
+// Both ways of reading a number rest on std::from_chars. Where the library has no from_chars
+// for a double (found by a compile check at configure time), strtod reads the same text.
+#include "common/numbers.h"
+
+#include <charconv>
+#include <system_error>
+
+#ifndef HAVE_FROM_CHARS_DOUBLE
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#endif
+
+// Digits from `length` on; true when there was at least one.
+static bool skip_digits(std::string_view text, size_t& length) {
+    const size_t start = length;
+    while (length < text.size() && text[length] >= '0' && text[length] <= '9') ++length;
+    return length > start;
+}
+
+// The length of the decimal number at the start of the text: a minus, digits with at most one
+// point (a digit at least), and an exponent only when its digits follow; 0 when there is none.
+static size_t decimal_length(std::string_view text) {
+    size_t length = !text.empty() && text.front() == '-' ? 1 : 0;
+    bool digits = skip_digits(text, length);
+    if (length < text.size() && text[length] == '.') {
+        ++length;
+        digits = skip_digits(text, length) || digits;
+    }
+    if (!digits) return 0;
+    if (length < text.size() && (text[length] == 'E' || text[length] == 'e')) {
+        const size_t mantissa = length++;
+        if (length < text.size() && (text[length] == '+' || text[length] == '-')) ++length;
+        if (!skip_digits(text, length)) length = mantissa;
+    }
+    return length;
+}
+
+#ifdef HAVE_FROM_CHARS_DOUBLE
+static std::from_chars_result read_double(std::string_view text, double* value) {
+    return std::from_chars(text.data(), text.data() + text.size(), *value);
+}
+#else
+static bool starts_without_case(std::string_view text, std::string_view start) {
+    if (text.size() < start.size()) return false;
+    for (size_t i = 0; i < start.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != start[i]) return false;
+    return true;
+}
+
+// The length of an infinity or a NaN at the start of the text, as from_chars takes them.
+static size_t special_length(std::string_view text) {
+    const size_t sign = !text.empty() && text.front() == '-' ? 1 : 0;
+    const std::string_view rest = text.substr(sign);
+    if (starts_without_case(rest, "infinity")) return sign + 8;
+    if (starts_without_case(rest, "inf")) return sign + 3;
+    if (!starts_without_case(rest, "nan")) return 0;
+    size_t length = 3;
+    if (length < rest.size() && rest[length] == '(') {
+        size_t end = length + 1;
+        while (end < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[end])) || rest[end] == '_')) ++end;
+        if (end < rest.size() && rest[end] == ')') length = end + 1;
+    }
+    return sign + length;
+}
+
+static std::from_chars_result read_double(std::string_view text, double* value) {
+    const size_t length = decimal_length(text) ? decimal_length(text) : special_length(text);
+    if (length == 0) return {text.data(), std::errc::invalid_argument};
+    const std::string number(text.substr(0, length));   // strtod needs the end marked
+    errno = 0;
+    const double parsed = std::strtod(number.c_str(), nullptr);
+    // strtod tells of a subnormal result too, which from_chars gives as it is.
+    if (errno == ERANGE && (std::isinf(parsed) || parsed == 0)) return {text.data() + length, std::errc::result_out_of_range};
+    *value = parsed;
+    return {text.data() + length, std::errc{}};
+}
+#endif
+
+double leading_number(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);   // a plus, or a minus, but not both
+        if (!text.empty() && text.front() == '-') return 0;
+    }
+    const size_t length = decimal_length(text);
+    double value = 0;
+    if (length == 0 || read_double(text.substr(0, length), &value).ec != std::errc()) return 0;
+    return value;
+}
+
+bool whole_number(std::string_view word, double* value) {
+    double number = 0;
+    const auto [end, fault] = read_double(word, &number);
+    if (fault != std::errc() || end != word.data() + word.size()) return false;
+    *value = number;
+    return true;
+}
+
+bool whole_number(std::string_view word, int* value) {
+    int number = 0;
+    const auto [end, fault] = std::from_chars(word.data(), word.data() + word.size(), number);
+    if (fault != std::errc() || end != word.data() + word.size()) return false;
+    *value = number;
+    return true;
+}
