@@ -8,9 +8,11 @@
 
 #include <cctype>
 #include <cerrno>
-#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "services/screen.h"
 #include "services/program_end.h"
@@ -54,11 +56,20 @@ static std::string read_name(std::string_view& in) {
     return take_item(in, "\"");   // the closing quote goes with the blanks after the item
 }
 
+// A total as a single-precision number holds it: beyond the largest one it is the largest (so it
+// sorts last, like an empty place), below the smallest one it is 0.
+static double to_single_range(double value) {
+    constexpr double LARGEST = std::numeric_limits<float>::max();
+    if (std::fabs(value) > LARGEST) return std::copysign(LARGEST, value);
+    if (std::fabs(value) < std::numeric_limits<float>::denorm_min()) return 0;
+    return value;
+}
+
 // The longest leading decimal number of the item; what does not convert reads as 0, since the
 // conversion raises no error.
 static double to_number(std::string_view item) {
     const bool plus = !item.empty() && item.front() == '+';
-    if (plus) item.remove_prefix(1);   // from_chars takes a minus only
+    if (plus) item.remove_prefix(1);   // "+-1" is no number
     size_t length = !plus && !item.empty() && item.front() == '-' ? 1 : 0;
     const auto skip_digits = [&] {
         const size_t start = length;
@@ -76,9 +87,7 @@ static double to_number(std::string_view item) {
         if (length < item.size() && (item[length] == '+' || item[length] == '-')) ++length;
         if (!skip_digits()) length = mantissa;
     }
-    double value = 0;
-    if (std::from_chars(item.data(), item.data() + length, value).ec != std::errc()) return 0;
-    return value;
+    return to_single_range(std::strtod(std::string(item.substr(0, length)).c_str(), nullptr));
 }
 
 static double read_total(std::string_view& in) { return to_number(take_item(in, " ,\r\n")); }
@@ -196,11 +205,22 @@ bool read_record_file(const std::string& path, std::string* bytes, std::string* 
     return read;
 }
 
-void load_records() {
+std::string foreign_link_fault(const std::string& name) {
+    struct stat link, file;
+    if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == ::geteuid()) return "";
+    if (::stat(name.c_str(), &file) != 0 || file.st_uid == link.st_uid) return "";
+    return "it is a link that neither the player nor the owner of the file it leads to made; it is not followed";
+}
+
+// The record-file failure unless the table loads; `before_reason` goes in front of the reason.
+static void load_records_or_fail(std::string_view before_reason) {
     const std::optional<std::string> name = find_record_file();
     std::string bytes, reason = "missing";
     std::optional<RecordTable> table;
-    if (name && read_record_file(*name, &bytes, &reason)) table = parse_records(bytes, &reason);
+    if (name) {
+        reason = foreign_link_fault(*name);
+        if (reason.empty() && read_record_file(*name, &bytes, &reason)) table = parse_records(bytes, &reason);
+    }
     if (table) {
         record_table = *table;
         return;
@@ -211,5 +231,9 @@ void load_records() {
     std::error_code ignored;
     fatal_error(Failure::RECORD_FILE,
                 (std::filesystem::current_path(ignored) / name.value_or(std::string(RECORD_FILE_NAME))).string() +
-                    ": " + reason);
+                    ": " + std::string(before_reason) + reason);
 }
+
+void load_records() { load_records_or_fail(""); }
+
+void reload_saved_records() { load_records_or_fail("saved, then not readable: "); }

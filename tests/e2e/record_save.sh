@@ -53,6 +53,7 @@ cmp -s locked/TOP10.TBL "$shipped" || fail "locked table: the old table is not w
 folder shared
 mkdir linked && chmod 777 linked
 ln -s ../shared/TOP10.TBL linked/TOP10.TBL
+[ "$(id -u)" -eq 0 ] && chown -h nobody linked/TOP10.TBL   # the player's own link
 play linked
 [ "$status" -eq 0 ] || fail "linked table: exit status $status ($(cat linked.stderr))"
 [ -L linked/TOP10.TBL ] || fail "linked table: the link was replaced"
