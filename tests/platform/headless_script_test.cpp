@@ -200,6 +200,30 @@ TEST_F(HarnessTest, TextSnapshotIsTheTextScreenInUtf8) {
     EXPECT_EQ(read_file(folder / "page.txt"), expected);
 }
 
+// The snapshot is written through the descriptor of its exclusive open: a file the player's
+// umask makes read-only is still written, where a second open by name would be refused.
+TEST_F(HarnessTest, SnapshotsAreWrittenThroughTheirOwnOpen) {
+    std::string error;
+    ASSERT_TRUE(load("0 quit\n", &error)) << error;
+    hand_to_child(folder);
+    for (const char* name : {"shot.png", "page.txt"}) {
+        screen = Screen{};
+        ASSERT_TRUE(set_screen_mode(name == std::string("page.txt") ? 0 : 12));
+        const ChildRun run = run_in_child([&] {
+            ::umask(0277);
+            std::string child_error;
+            if (!write_snapshot((folder / name).string(), screen_frame(), &child_error)) {
+                std::fprintf(stderr, "%s\n", child_error.c_str());
+                end_program(EXIT_FATAL);
+            }
+        });
+        EXPECT_EQ(run.exit_status, -1) << name << ": " << run.error_output;
+        EXPECT_GT(fs::file_size(folder / name), 0u) << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2 + (name[0] == 'p'))
+            << "only the script and the snapshots";
+    }
+}
+
 TEST_F(HarnessTest, TextSnapshotOfAGraphicsScreenEndsTheRunWithStatusTwo) {
     EXPECT_EQ(run("0.1 key up\n0.2 snapshot {dir}/field.txt\n0.3 quit\n"), 2);
     EXPECT_FALSE(fs::exists(folder / "field.txt"));
@@ -280,7 +304,7 @@ TEST_F(HarnessTest, PadStartPausesPlay) {
 
 struct BadScript {
     const char* name;
-    const char* script;
+    std::string script;
     const char* message;   // part of the error
 };
 
@@ -312,6 +336,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"SnapshotNotPngOrTxt", "1 snapshot shot.bmp\n",
                                 "line 1: snapshot needs a file ending in .png or .txt"},
                       BadScript{"SnapshotWithoutFile", "1 snapshot\n", "line 1: snapshot needs"},
+                      BadScript{"SnapshotNameWithANul", std::string("1 snapshot a\0b.png\n", 19),
+                                "line 1: snapshot name holds a NUL byte"},
+                      BadScript{"TextWithAnInvalidByte", "1 key text a\xff" "b\n", "line 1: key text needs UTF-8 text"},
+                      BadScript{"TextCutInACharacter", "1 key text \xd0\n", "line 1: key text needs UTF-8"},
+                      BadScript{"TextWithAStrayContinuation", "1 key text a\x80\n", "line 1: key text needs UTF-8"},
+                      BadScript{"TextOverlongInTwoBytes", "1 key text \xc0\xaf\n", "line 1: key text needs UTF-8"},
+                      BadScript{"TextOverlongInThreeBytes", "1 key text \xe0\x80\xaf\n", "line 1: key text needs UTF-8"},
+                      BadScript{"TextOverlongInFourBytes", "1 key text \xf0\x80\x80\xaf\n",
+                                "line 1: key text needs UTF-8"},
+                      BadScript{"TextWithASurrogate", "1 key text \xed\xa0\x80\n", "line 1: key text needs UTF-8"},
+                      BadScript{"TextBeyondUnicode", "1 key text \xf4\x90\x80\x80\n", "line 1: key text needs UTF-8"},
                       BadScript{"ExtraWordOnLineFour", "\n\n\n1 quit now\n", "line 4: unexpected text"},
                       BadScript{"PastADay", "86400 quit\n86400.5 quit\n",
                                 "line 2: the time 86400.5 lies beyond a day (86400 s) of virtual time"},
