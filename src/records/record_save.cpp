@@ -193,8 +193,8 @@ Outcome create_table(const std::string& path, const std::string& bytes, std::str
     return error == EEXIST ? Outcome::RETRY : failed(reason, error);
 }
 
-// The one place that tells the player that the save waits for the lock; the notice of what the
-// program shows is set here too.
+// The one place that tells the player that the save waits for the lock (waiting), and that the
+// wait is over, by the lock or by giving up (not waiting); standard error has only the first.
 void tell_lock_wait(bool waiting) {
     if (waiting)
         std::cerr << "zelmaro: another game or program holds the lock on " << RECORD_FILE_NAME
