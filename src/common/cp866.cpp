@@ -66,6 +66,23 @@ static char32_t next_utf8(std::string_view text, size_t& i) {
 
 char32_t cp866_to_unicode(unsigned char code) { return GLYPHS[code]; }
 
+bool is_utf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i++]);
+        const int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
+                        : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;   // 0xC0, 0xC1: overlong by themselves
+        if (extra < 0 || text.size() - i < static_cast<size_t>(extra)) return false;
+        char32_t c = lead & (0x7F >> extra);
+        for (int k = 0; k < extra; ++k, ++i) {
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
+            c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        }
+        const char32_t smallest = extra == 2 ? 0x800 : extra == 3 ? 0x10000 : 0;
+        if (c < smallest || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+    }
+    return true;
+}
+
 std::string to_cp866(std::string_view utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {

@@ -3,14 +3,14 @@
 #include "common/numbers.h"
 
 #include <charconv>
+#include <cstdlib>
+#include <string>
 #include <system_error>
 
 #ifndef HAVE_FROM_CHARS_DOUBLE
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 #endif
 
 // Digits from `length` on; true when there was at least one.
@@ -85,9 +85,12 @@ double leading_number(std::string_view text) {
         if (!text.empty() && text.front() == '-') return 0;
     }
     const size_t length = decimal_length(text);
+    if (length == 0) return 0;
     double value = 0;
-    if (length == 0 || read_double(text.substr(0, length), &value).ec != std::errc()) return 0;
-    return value;
+    const std::errc fault = read_double(text.substr(0, length), &value).ec;
+    // Out of range: strtod tells which way, as the infinity of the sign or 0.
+    if (fault == std::errc::result_out_of_range) return std::strtod(std::string(text.substr(0, length)).c_str(), nullptr);
+    return fault == std::errc() ? value : 0;
 }
 
 bool whole_number(std::string_view word, double* value) {

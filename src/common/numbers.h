@@ -4,7 +4,8 @@
 #include <string_view>
 
 // The record table's reading: the longest decimal number at the start of the text (a sign,
-// digits with a point, an exponent); 0 when there is none or it is out of range. Never an error.
+// digits with a point, an exponent); 0 when there is none. Out of a double's range it is the
+// infinity of its sign when too large, 0 when too small. Never an error.
 double leading_number(std::string_view text);
 
 // Options and script lines: the whole word is a number, or it is refused (false, *value

@@ -5,9 +5,11 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "common/palette.h"
+#include "common/write_all.h"
 
 static void fill_png_palette(png_color* colours) {
     for (int i = 0; i < PALETTE_SIZE; ++i)
@@ -15,7 +17,15 @@ static void fill_png_palette(png_color* colours) {
                       static_cast<png_byte>(PALETTE_RGB[i])};
 }
 
-static bool write_png(FILE* file, const uint8_t* pixels, int width, int height) {
+// libpng hands its bytes to this, which gathers them for one write at the end.
+static void gather_bytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+static void flush_nothing(png_structp) {}
+
+// Into a FILE, or (file nullptr) into *bytes.
+static bool write_png(FILE* file, std::string* bytes, const uint8_t* pixels, int width, int height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<uint8_t> row(static_cast<size_t>(width));
@@ -23,7 +33,8 @@ static bool write_png(FILE* file, const uint8_t* pixels, int width, int height) 
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    if (file) png_init_io(png, file);
+    else png_set_write_fn(png, bytes, gather_bytes, flush_nothing);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[PALETTE_SIZE];
@@ -43,6 +54,11 @@ bool write_palette_png(const std::string& path, const uint8_t* pixels, int width
     if (width <= 0 || height <= 0) return false;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    bool written = write_png(file, pixels, width, height);
+    bool written = write_png(file, nullptr, pixels, width, height);
     return std::fclose(file) == 0 && written;
+}
+
+bool write_palette_png_to(int fd, const uint8_t* pixels, int width, int height) {
+    std::string bytes;
+    return width > 0 && height > 0 && write_png(nullptr, &bytes, pixels, width, height) && write_all(fd, bytes);
 }

@@ -2,10 +2,15 @@
 // item reader, the line writer, and reading the file with a cap and a reason for every refusal.
 #include "records/record_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "common/numbers.h"
 #include "common/regular_file.h"
@@ -51,9 +56,16 @@ static std::string read_name(std::string_view& in) {
     return take_item(in, "\"");   // the closing quote goes with the blanks after the item
 }
 
-// The longest leading number of the item; what does not convert reads as 0, since the
-// conversion raises no error.
-static double read_total(std::string_view& in) { return leading_number(take_item(in, " ,\r\n")); }
+// A total as a single-precision number holds it: beyond the largest one it is the largest (so it
+// sorts last, like an empty place), below the smallest one it is 0.
+static double to_single_range(double value) {
+    constexpr double LARGEST = std::numeric_limits<float>::max();
+    if (std::fabs(value) > LARGEST) return std::copysign(LARGEST, value);
+    if (std::fabs(value) < std::numeric_limits<float>::denorm_min()) return 0;
+    return value;
+}
+
+static double read_total(std::string_view& in) { return to_single_range(leading_number(take_item(in, " ,\r\n"))); }
 
 // The line at which `rest`, the unread end of `bytes`, begins: a line ends in LF, or in a CR
 // that no LF follows.
@@ -149,11 +161,22 @@ bool read_record_file(const std::string& path, std::string* bytes, std::string* 
     return read_or_say_why(read_regular_file(path, RECORD_FILE_LIMIT, bytes), reason);
 }
 
-void load_records() {
+std::string foreign_link_fault(const std::string& name) {
+    struct stat link, file;
+    if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == ::geteuid()) return "";
+    if (::stat(name.c_str(), &file) != 0 || file.st_uid == link.st_uid) return "";
+    return "it is a link that neither the player nor the owner of the file it leads to made; it is not followed";
+}
+
+// The record-file failure unless the table loads; `before_reason` goes in front of the reason.
+static void load_records_or_fail(std::string_view before_reason) {
     const std::optional<std::string> name = find_record_file();
     std::string bytes, reason = "missing";
     std::optional<RecordTable> table;
-    if (name && read_record_file(*name, &bytes, &reason)) table = parse_records(bytes, &reason);
+    if (name) {
+        reason = foreign_link_fault(*name);
+        if (reason.empty() && read_record_file(*name, &bytes, &reason)) table = parse_records(bytes, &reason);
+    }
     if (table) {
         record_table = *table;
         return;
@@ -164,5 +187,9 @@ void load_records() {
     std::error_code ignored;
     fatal_error(Failure::RECORD_FILE,
                 (std::filesystem::current_path(ignored) / name.value_or(std::string(RECORD_FILE_NAME))).string() +
-                    ": " + reason);
+                    ": " + std::string(before_reason) + reason);
 }
+
+void load_records() { load_records_or_fail(""); }
+
+void reload_saved_records() { load_records_or_fail("saved, then not readable: "); }

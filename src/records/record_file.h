@@ -43,7 +43,12 @@ bool read_record_bytes(int fd, std::string* bytes, std::string* reason);
 // read_record_bytes on the file at path, opened without waiting; the reason "missing" when
 // there is no such file.
 bool read_record_file(const std::string& path, std::string* bytes, std::string* reason);
-// Fills record_table from the file in the current directory. A file that is missing, not a
-// regular file, unreadable, too large or short of items is the record-file failure, with the
-// path and the reason on standard error.
+// Why the name, a symbolic link, is not followed: neither the player nor the owner of the file
+// it leads to made it, so it may be another user's trap. "" for any other name.
+std::string foreign_link_fault(const std::string& name);
+// Fills record_table from the file in the current directory. A file that is missing, a foreign
+// link, not a regular file, unreadable, too large or short of items is the record-file failure,
+// with the path and the reason on standard error.
 void load_records();
+// load_records right after a save: a failure's reason says that the table was saved first.
+void reload_saved_records();

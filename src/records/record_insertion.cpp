@@ -97,6 +97,6 @@ Phase record_result(int total_steps) {
         const int place_now = find_new_place(now, total_steps);
         return place_now == 0 ? now : insert_result(now, place_now, player_name, total_steps);
     });
-    load_records();
+    reload_saved_records();
     return Phase::RECORD_TABLE;
 }

@@ -7,14 +7,19 @@
 
 #include "records/record_file.h"
 
+// The longest a save waits for the lock on the table before it gives up.
+constexpr int LOCK_WAIT_SECONDS = 10;
+
 // Makes the new table from the one the file holds when the save begins.
 using RecordChange = std::function<RecordTable(const RecordTable& now)>;
 
 // Locks the record file, reads it (a missing file counts as record_table) and replaces it by
 // change(what it holds). A symbolic link is followed to the file it names, which is replaced in
-// its own folder, with its mode (and, for root, its owner). A file with several names, or in a
-// folder that takes no new file, is rewritten in place and put back if that fails. A failure
-// ends the program with a message naming the file and the reason; the file keeps its old table.
+// its own folder, with its mode (and, for root, its owner); a link that neither the player nor
+// the owner of its file made is refused. A file with several names, or in a folder that takes
+// no new file, is rewritten in place and put back if that fails. A lock held elsewhere is waited
+// for up to LOCK_WAIT_SECONDS. A failure ends the program with a message naming the file and the
+// reason; the file keeps its old table. Temporaries of saves whose process is gone go.
 void update_records(const RecordChange& change);
 // Replaces the file by the entries, as update_records does.
 void save_records(const RecordTable& entries);

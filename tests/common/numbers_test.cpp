@@ -27,7 +27,7 @@ TEST(Numbers, EachTextReadsAsBefore) {
         {".", 0, REFUSED},         {"-", 0, REFUSED},         {"", 0, REFUSED},           {"1e3", 1000, 1000},
         {"1E-2", 0.01, 0.01},      {"1e", 1, REFUSED},        {"1e+", 1, REFUSED},        {"1e+5x", 1e5, REFUSED},
         {"2.5e1.7", 25, REFUSED},  {"12ab", 12, REFUSED},     {"abc", 0, REFUSED},        {"  5", 0, REFUSED},
-        {"5 ", 5, REFUSED},        {"0x10", 0, REFUSED},      {"1e999", 0, REFUSED},      {"-1e999", 0, REFUSED},
+        {"5 ", 5, REFUSED},        {"0x10", 0, REFUSED},      {"1e999", INF, REFUSED},    {"-1e999", -INF, REFUSED}, {"1e-999", 0, REFUSED},
         {"1e-400", 0, REFUSED},    {"1e-310", 1e-310, 1e-310}, {"inf", 0, INF},           {"-Infinity", 0, -INF},
         {"infx", 0, REFUSED},      {"nan", 0, NOT_A_NUMBER},  {"nan(a_1)", 0, NOT_A_NUMBER}, {"nan(", 0, REFUSED},
         {"-0", -0.0, -0.0},        {"007.50", 7.5, 7.5},

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real program headless on inputs that must neither hang nor crash it: record tables that
 # are no table (each the record-file failure with its reason on standard error, the file left as
-# it was), scripts that are no file, a script time past a day, an audio log on a full device, a
+# it was; another user's link among them), scripts that are no file, a script time past a day,
+# script lines that are not UTF-8 or name a snapshot with a NUL byte, an audio log on a full device, a
 # report run whose data folder cannot be used, and a window with no display to open it on.
 # Usage: hostile_inputs.sh ZELMARO SOURCE_DIR [PNG_PROBE]
 source "$(dirname "$0")/common.bash" "$@"
@@ -42,6 +43,15 @@ table_case folder "not a regular file"
 table_case huge "too large: more than 65536 bytes"
 table_case unreadable "unreadable: Permission denied"
 table_case short "not in the table's format: the data end at line 20, where the total of place 10 should be"
+# Another user's link to the player's own table, in a folder that user may write: not followed.
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir foreign && chmod 777 foreign
+    cp TOP10.TBL foreign/mine.tbl && chown nobody foreign/mine.tbl
+    ln -s mine.tbl foreign/TOP10.TBL && chown -h daemon foreign/TOP10.TBL
+    mine=$(state foreign/mine.tbl)
+    table_case foreign "it is a link that neither the player nor the owner of the file it leads to made; it is not followed"
+    [ "$(state foreign/mine.tbl)" = "$mine" ] || fail "foreign link: the player's file was changed"
+fi
 
 # Scripts that are no regular file, or run past a day: refused at once with status 2.
 mkfifo script.fifo
@@ -55,6 +65,18 @@ for script in script.fifo script.folder /dev/zero late.txt; do
         fail "script $script: message $(cat stderr.txt)"
 done
 grep -q 'the time 1e9 lies beyond a day' stderr.txt || fail "late script: message $(cat stderr.txt)"
+
+# Lines that are no command: text that is not UTF-8, a snapshot name with a NUL byte.
+printf '1 key text a\xffb\n2 quit\n' > invalid_byte.txt
+printf '1 key text \xc0\xaf\n2 quit\n' > overlong.txt
+printf '1 snapshot a\0b.png\n2 quit\n' > nul_name.txt
+for script in invalid_byte.txt overlong.txt nul_name.txt; do
+    status=0
+    timeout 20 "$zelmaro" --headless --script "$script" 2> stderr.txt || status=$?
+    [ "$status" -eq 2 ] || fail "script $script: exit status $status, expected 2"
+    grep -q "^zelmaro: .*$script line 1: " stderr.txt || fail "script $script: message $(cat stderr.txt)"
+done
+[ ! -e a ] && [ ! -e b.png ] || fail "the snapshot with a NUL byte wrote a file"
 
 # The start tune of the first field meets a full device under the audio log: the run ends at once
 # with the reason.

@@ -3,7 +3,8 @@
 # finish together in one folder both keep their results; a table in a folder the player cannot
 # write is rewritten in place; a table that cannot be written at all ends the run at once with
 # the reason, the old table whole; a linked table is saved where the link leads; the table keeps
-# its mode. The player is an unprivileged user when this runs as root, so permissions apply.
+# its mode; a lock held elsewhere for good is given up after 10 s. The player is an unprivileged
+# user when this runs as root, so permissions apply.
 # Usage: record_save.sh ZELMARO SOURCE_DIR [PNG_PROBE]
 source "$(dirname "$0")/common.bash" "$@"
 chmod 755 "$work"
@@ -53,6 +54,7 @@ cmp -s locked/TOP10.TBL "$shipped" || fail "locked table: the old table is not w
 folder shared
 mkdir linked && chmod 777 linked
 ln -s ../shared/TOP10.TBL linked/TOP10.TBL
+[ "$(id -u)" -eq 0 ] && chown -h nobody linked/TOP10.TBL   # the player's own link
 play linked
 [ "$status" -eq 0 ] || fail "linked table: exit status $status ($(cat linked.stderr))"
 [ -L linked/TOP10.TBL ] || fail "linked table: the link was replaced"
@@ -66,5 +68,17 @@ play private
 [ "$status" -eq 0 ] || fail "private table: exit status $status ($(cat private.stderr))"
 [ "$(stat -c %a private/TOP10.TBL)" = 600 ] || fail "private table: mode $(stat -c %a private/TOP10.TBL)"
 [ "$(entries private/TOP10.TBL)" -eq 1 ] || fail "private table: the result is not in the table"
+
+# A lock that another program holds and keeps: the save waits 10 s of the run's clock, telling
+# the player, then gives up with the reason and leaves the table as it was.
+folder held
+exec 9< held/TOP10.TBL
+flock -s 9
+play held 9<&-
+exec 9<&-
+[ "$status" -eq 1 ] || fail "held lock: exit status $status, expected 1 (124: it hung)"
+[ "$(cat held.stderr)" = "zelmaro: another game or program holds the lock on TOP10.TBL; waiting up to 10 s to save
+Cannot save TOP10.TBL: another game or program held its lock for 10 s" ] || fail "held lock: $(cat held.stderr)"
+cmp -s held/TOP10.TBL "$shipped" || fail "held lock: the table was changed"
 
 finish "record save"

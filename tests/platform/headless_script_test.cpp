@@ -24,7 +24,7 @@ TEST(HeadlessScript, LinesGiveTimedCommandsAndTheLastKeyIsKnown) {
 
 struct BadScript {
     const char* name;
-    const char* script;
+    std::string script;
     const char* message;   // part of the error
 };
 
@@ -57,6 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"SnapshotNotPngOrTxt", "1 snapshot shot.bmp\n",
                                 "line 1: snapshot needs a file ending in .png or .txt"},
                       BadScript{"SnapshotWithoutFile", "1 snapshot\n", "line 1: snapshot needs"},
+                      BadScript{"SnapshotNameWithANul", std::string("1 snapshot a\0b.png\n", 19),
+                                "line 1: snapshot name holds a NUL byte"},
+                      BadScript{"TextWithAnInvalidByte", "1 key text a\xff" "b\n", "line 1: key text needs UTF-8 text"},
+                      BadScript{"TextCutInACharacter", "1 key text \xd0\n", "line 1: key text needs UTF-8"},
+                      BadScript{"TextWithAStrayContinuation", "1 key text a\x80\n", "line 1: key text needs UTF-8"},
+                      BadScript{"TextOverlongInTwoBytes", "1 key text \xc0\xaf\n", "line 1: key text needs UTF-8"},
+                      BadScript{"TextOverlongInThreeBytes", "1 key text \xe0\x80\xaf\n", "line 1: key text needs UTF-8"},
+                      BadScript{"TextOverlongInFourBytes", "1 key text \xf0\x80\x80\xaf\n",
+                                "line 1: key text needs UTF-8"},
+                      BadScript{"TextWithASurrogate", "1 key text \xed\xa0\x80\n", "line 1: key text needs UTF-8"},
+                      BadScript{"TextBeyondUnicode", "1 key text \xf4\x90\x80\x80\n", "line 1: key text needs UTF-8"},
                       BadScript{"ExtraWordOnLineFour", "\n\n\n1 quit now\n", "line 4: unexpected text"},
                       BadScript{"PastADay", "86400 quit\n86400.5 quit\n",
                                 "line 2: the time 86400.5 lies beyond a day (86400 s) of virtual time"},

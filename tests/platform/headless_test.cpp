@@ -200,6 +200,30 @@ TEST_F(HarnessTest, TextSnapshotIsTheTextScreenInUtf8) {
     EXPECT_EQ(read_file(folder / "page.txt"), expected);
 }
 
+// The snapshot is written through the descriptor of its exclusive open: a file the player's
+// umask makes read-only is still written, where a second open by name would be refused.
+TEST_F(HarnessTest, SnapshotsAreWrittenThroughTheirOwnOpen) {
+    std::string error;
+    ASSERT_TRUE(load("0 quit\n", &error)) << error;
+    hand_to_child(folder);
+    for (const char* name : {"shot.png", "page.txt"}) {
+        screen = Screen{};
+        ASSERT_TRUE(set_screen_mode(name == std::string("page.txt") ? 0 : 12));
+        const ChildRun run = run_in_child([&] {
+            ::umask(0277);
+            std::string child_error;
+            if (!write_snapshot((folder / name).string(), screen_frame(), &child_error)) {
+                std::fprintf(stderr, "%s\n", child_error.c_str());
+                end_program(EXIT_FATAL);
+            }
+        });
+        EXPECT_EQ(run.exit_status, -1) << name << ": " << run.error_output;
+        EXPECT_GT(fs::file_size(folder / name), 0u) << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2 + (name[0] == 'p'))
+            << "only the script and the snapshots";
+    }
+}
+
 TEST_F(HarnessTest, TextSnapshotOfAGraphicsScreenEndsTheRunWithStatusTwo) {
     EXPECT_EQ(run("0.1 key up\n0.2 snapshot {dir}/field.txt\n0.3 quit\n"), 2);
     EXPECT_FALSE(fs::exists(folder / "field.txt"));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "screen_probe.h"
@@ -107,7 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TotalWithTwoSignsIsZero", replace_first(ten_places(), " 100 ", "+-7"), true, {{"P1", 0}}},
         ReadCase{"TotalNotANumberIsZero", replace_first(ten_places(), " 100 ", "abc"), true, {{"P1", 0}}},
         ReadCase{"TotalDigitsThenLetters", replace_first(ten_places(), " 100 ", "12ab"), true, {{"P1", 12}}},
-        ReadCase{"TotalOverflowIsZero", replace_first(ten_places(), " 100 ", "1e999"), true, {{"P1", 0}}},
+        // Beyond what a single-precision number holds: the largest one, which sorts last.
+        ReadCase{"TotalOverflowIsTheLargestSingle", replace_first(ten_places(), " 100 ", "1e999"), true,
+                 {{"P1", std::numeric_limits<float>::max()}}},
+        ReadCase{"TotalBeyondSingleIsTheLargestSingle", replace_first(ten_places(), " 100 ", "1e300"), true,
+                 {{"P1", std::numeric_limits<float>::max()}}},
+        ReadCase{"NegativeOverflowIsTheLowestSingle", replace_first(ten_places(), " 100 ", "-1e999"), true,
+                 {{"P1", -std::numeric_limits<float>::max()}}},
+        ReadCase{"TotalUnderflowIsZero", replace_first(ten_places(), " 100 ", "1e-999"), true, {{"P1", 0}}},
+        ReadCase{"TotalBelowSingleIsZero", replace_first(ten_places(), " 100 ", "1e-50"), true, {{"P1", 0}}},
         ReadCase{"TotalWithExponent", replace_first(ten_places(), " 100 ", "1.5E+03"), true, {{"P1", 1500}}},
         ReadCase{"EmptyTotalLineIsZero", replace_first(ten_places(), " 100 ", ""), true, {{"P1", 0}}},
         ReadCase{"TabsAndQuotesAfterTotal", replace_first(ten_places(), " 100 \r\n", " 100\t\"\r\n"), true, {}},
@@ -148,6 +157,21 @@ TEST(RecordWriter, ShippedTableKeepsItsBytes) {
     }
     EXPECT_GT(filled, 0);
     for (int place = 1; place < 10; ++place) EXPECT_LE((*table)[place - 1].record_steps, (*table)[place].record_steps);
+}
+
+// A total no single-precision number holds is written back as it read: the largest one stays
+// the largest (after the table, not first), one too small stays 0, and so again at the next save.
+TEST(RecordWriter, TotalsBeyondASingleAreWrittenAsTheyRead) {
+    const std::string bytes = replace_first(replace_first(ten_places(), " 100 ", "1e999"), " 1000 ", "1e-999");
+    const std::optional<RecordTable> table = parse_records(bytes);
+    ASSERT_TRUE(table);
+    const std::string written = format_records(*table);
+    EXPECT_EQ(written.substr(0, 20), "P1\r\n 3.402823E+38 \r\n");
+    EXPECT_NE(written.find("P10\r\n 0 \r\n"), std::string::npos) << written;
+    const std::optional<RecordTable> again = parse_records(written);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(format_records(*again), written);
+    EXPECT_GE((*again)[0].record_steps, EMPTY_TOTAL) << "sorts last, like an empty place";
 }
 
 // Names the line cannot carry as they stand come back whole through the quote rule.

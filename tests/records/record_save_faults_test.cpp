@@ -2,7 +2,9 @@
 // otherwise the program ends with its one-line message; either way the table afterwards is the
 // old one or the new one, never less. The faults of permissions run in a child process of an
 // unprivileged user; the full and the read-only file system in a small tmpfs of their own.
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -64,7 +66,7 @@ protected:
 TEST_P(SaveFaults, KeepsTheOldOrTheNewTable) {
     const SaveFault& fault = GetParam();
     fault.prepare();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     const std::string before = file_state("TOP10.TBL");
     const ChildRun run = run_in_child(
         [&] {
@@ -125,6 +127,78 @@ void limit_file_size() {
     const rlimit limit{format_records(OLD_TABLE).size(), format_records(OLD_TABLE).size()};
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
+
+// Another user (not the child's) who plants links and files; only root can act for them.
+constexpr uid_t OTHER_USER = 4321;
+
+void require_root() {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can act as another user here";
+}
+
+// Another user's link as TOP10.TBL to the player's own table, renamed to "victim".
+void plant_foreign_link() {
+    require_root();
+    fs::rename("TOP10.TBL", "victim");
+    fs::create_symlink("victim", "TOP10.TBL");
+    ASSERT_EQ(::lchown("TOP10.TBL", OTHER_USER, OTHER_USER), 0);
+}
+
+void expect_victim_holds_the_old_table() { EXPECT_EQ(read_bytes("victim"), format_records(OLD_TABLE)); }
+
+const std::string FOREIGN_LINK_MESSAGE =
+    "Cannot save TOP10.TBL: it is a link that neither the player nor the owner of the file it leads to made; "
+    "it is not followed";
+
+// Temporaries of saves: the player's of a process that is gone (which goes), of a live process,
+// of another user, a link under such a name, and the player's own backup (which all stay).
+const std::string DEAD_SAVE = "TOP10.TBL.zelmaro-save-999999999-1";
+const std::string LIVE_SAVE = "TOP10.TBL.zelmaro-save-" + std::to_string(::getpid()) + "-1";
+const std::string OTHERS_SAVE = "TOP10.TBL.zelmaro-save-999999998-1";
+const std::string LINKED_SAVE = "TOP10.TBL.zelmaro-save-999999997-1";
+const char* const KEPT_NAMES[] = {"TOP10.TBL.backup", "TOP10.TBL.zelmaro-save-", "TOP10.TBL.zelmaro-save-x-1"};
+
+void plant_temporaries() {
+    for (const std::string& name : {DEAD_SAVE, LIVE_SAVE, OTHERS_SAVE}) write_bytes(name, "left");
+    for (const char* name : KEPT_NAMES) write_bytes(name, "kept");
+    write_bytes("victim", "not a table");
+    fs::create_symlink("victim", LINKED_SAVE);
+    for (const std::string& name : {DEAD_SAVE, LIVE_SAVE, LINKED_SAVE, std::string(KEPT_NAMES[0])}) hand_to_child(name);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(OTHERS_SAVE.c_str(), OTHER_USER, OTHER_USER), 0);
+    } else {
+        fs::remove(OTHERS_SAVE);   // the test runs as its player: there is no other user's file
+    }
+}
+
+void expect_only_the_stale_temporary_gone() {
+    EXPECT_FALSE(fs::exists(DEAD_SAVE));
+    EXPECT_EQ(read_bytes("victim"), "not a table");
+    for (const std::string& name : {LIVE_SAVE, LINKED_SAVE, std::string(KEPT_NAMES[0]), std::string(KEPT_NAMES[1]),
+                                    std::string(KEPT_NAMES[2])})
+        EXPECT_TRUE(fs::is_symlink(name) || fs::is_regular_file(name)) << name << " was removed";
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(fs::exists(OTHERS_SAVE)) << "another user's file was removed";
+    }
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().starts_with("TOP10.TBL.")) fs::remove(entry.path());
+}
+
+// A lock on the table held by this process while the child saves: exclusive as another game's
+// save, shared as any reader's.
+int lock_holder = -1;
+
+void hold_lock(int kind) {
+    lock_holder = ::open("TOP10.TBL", O_RDONLY);
+    ASSERT_EQ(::flock(lock_holder, kind), 0);
+}
+
+void let_go_of_the_lock() {
+    ::close(lock_holder);
+    lock_holder = -1;
+}
+
+const std::string LOCK_WAIT_MESSAGE =
+    "zelmaro: another game or program holds the lock on TOP10.TBL; waiting up to 10 s to save";
 
 INSTANTIATE_TEST_SUITE_P(
     Records, SaveFaults,
@@ -224,6 +298,36 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_EQ(::mkfifo("TOP10.TBL", 0666), 0);
                   },
                   nullptr, EXIT_FATAL, "Cannot save TOP10.TBL: not a regular file", Left::AS_IT_WAS, nullptr},
+        SaveFault{"ForeignLinkToThePlayersTable", plant_foreign_link, nullptr, EXIT_FATAL, FOREIGN_LINK_MESSAGE,
+                  Left::AS_IT_WAS, expect_victim_holds_the_old_table},
+        SaveFault{"ForeignLinkToRootsTable",
+                  [] {
+                      plant_foreign_link();
+                      if (::geteuid() == 0) {
+                          ASSERT_EQ(::chown("victim", 0, 0), 0);
+                          fs::permissions("victim", fs::perms::all);
+                      }
+                  },
+                  nullptr, EXIT_FATAL, FOREIGN_LINK_MESSAGE, Left::AS_IT_WAS, expect_victim_holds_the_old_table},
+        SaveFault{"LinkOfTheTablesOwnerIsFollowed",
+                  [] {
+                      plant_foreign_link();
+                      if (::geteuid() == 0) {
+                          ASSERT_EQ(::chown("victim", OTHER_USER, OTHER_USER), 0);
+                          fs::permissions("victim", fs::perms::all);
+                      }
+                  },
+                  nullptr, -1, "", Left::NEW_TABLE, [] { EXPECT_TRUE(fs::is_symlink("TOP10.TBL")); }},
+        SaveFault{"StaleTemporariesOfThePlayerGo", plant_temporaries, nullptr, -1, "", Left::NEW_TABLE,
+                  expect_only_the_stale_temporary_gone},
+        SaveFault{"LockHeldByAnotherSave", [] { hold_lock(LOCK_EX); }, nullptr, EXIT_FATAL,
+                  LOCK_WAIT_MESSAGE + "\nCannot save TOP10.TBL: another game or program held its lock for 10 s",
+                  Left::AS_IT_WAS, let_go_of_the_lock},
+        SaveFault{"SharedLockOfAReader", [] { hold_lock(LOCK_SH); }, nullptr, EXIT_FATAL,
+                  LOCK_WAIT_MESSAGE + "\nCannot save TOP10.TBL: another game or program held its lock for 10 s",
+                  Left::AS_IT_WAS, let_go_of_the_lock},
+        SaveFault{"WindowClosedWhileWaitingForTheLock", [] { hold_lock(LOCK_EX); }, headless_request_quit,
+                  EXIT_NORMAL, LOCK_WAIT_MESSAGE, Left::AS_IT_WAS, let_go_of_the_lock},
         SaveFault{"TableNoLongerInTheFormat", [] { write_bytes("TOP10.TBL", "a note of someone else's\n"); },
                   nullptr, EXIT_FATAL,
                   "Cannot save TOP10.TBL: not in the table's format: the data end at line 2, where the total of "

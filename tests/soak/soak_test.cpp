@@ -185,11 +185,15 @@ TEST_F(KilledSave, LeavesTheOldOrTheNewTable) {
         ASSERT_TRUE(bytes == old_bytes || bytes == new_bytes) << "kill " << kills << " left:\n" << bytes;
         old_seen += bytes == old_bytes;
         new_seen += bytes == new_bytes;
+        int temporaries = 0;
         for (const auto& entry : std::filesystem::directory_iterator(".")) {
             const std::string name = entry.path().filename();
-            // A killed save may leave its temporary file, under a name of its own.
-            ASSERT_TRUE(name == "TOP10.TBL" || (name.size() == 16 && name.starts_with("TOP10.TBL."))) << name;
+            // A killed save may leave its temporary file, under a name of its own, which the
+            // next save removes: one at most is ever there.
+            temporaries += name.starts_with("TOP10.TBL.zelmaro-save-");
+            ASSERT_TRUE(name == "TOP10.TBL" || name.starts_with("TOP10.TBL.zelmaro-save-")) << name;
         }
+        ASSERT_LE(temporaries, 1) << "kill " << kills << ": the temporaries of killed saves stay";
     }
     std::printf("%d kills: %d left the old table, %d the new\n", kills, old_seen, new_seen);
     EXPECT_GT(old_seen, 0);

@@ -67,6 +67,10 @@ static bool parse_command(std::string_view line, ScriptCommand* command, std::st
         std::string key;
         if (name == "text") {
             if (!rest.empty()) rest.remove_prefix(1);   // the text is all after one blank
+            if (!is_utf8(rest)) {
+                *error = "key text needs UTF-8 text";
+                return false;
+            }
             for (char c : to_cp866(rest)) command->keys.push_back(std::string(1, c));
             rest = {};
             if (command->keys.empty()) {
@@ -98,6 +102,10 @@ static bool parse_command(std::string_view line, ScriptCommand* command, std::st
         size_t start = rest.find_first_not_of(" \t");
         size_t last = rest.find_last_not_of(" \t");
         command->path = start == std::string_view::npos ? "" : std::string(rest.substr(start, last - start + 1));
+        if (command->path.find('\0') != std::string::npos) {
+            *error = "snapshot name holds a NUL byte";
+            return false;
+        }
         if (!command->path.ends_with(".png") && !command->path.ends_with(".txt")) {
             *error = "snapshot needs a file ending in .png or .txt";
             return false;

@@ -8,6 +8,7 @@
 
 #include "common/cp866.h"
 #include "common/png_writer.h"
+#include "common/write_all.h"
 #include "platform/headless/headless.h"
 
 // The 25 rows of the text screen; code 0 shows as a blank, as on the adapter.
@@ -23,13 +24,6 @@ static std::string text_screen(const Frame& frame) {
     return text;
 }
 
-static bool write_text_file(const std::string& path, const std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fputs(text.c_str(), file) >= 0;
-    return std::fclose(file) == 0 && written;
-}
-
 bool write_snapshot(const std::string& path, const Frame& frame, std::string* error) {
     bool as_text = path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0;
     if (as_text && !frame.text_chars) {
@@ -41,14 +35,15 @@ bool write_snapshot(const std::string& path, const Frame& frame, std::string* er
         *error = "snapshot " + path + ": no display mode has been set yet";
         return false;
     }
-    // Written to a new file of its own beside the snapshot and renamed only when whole, so a full
-    // disk leaves no empty or cut file under the snapshot's name.
+    // Written to a new file of its own beside the snapshot, through the descriptor of its
+    // exclusive open and never by name again, and renamed only when whole, so a full disk leaves
+    // no empty or cut file under the snapshot's name.
     const std::string temporary = path + ".part-" + std::to_string(::getpid());
     errno = 0;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    bool written = fd >= 0 && ::close(fd) == 0;
-    written = written && (as_text ? write_text_file(temporary, text_screen(frame))
-                                  : write_palette_png(temporary, frame.pixels, frame.width, frame.height));
+    bool written = fd >= 0 && (as_text ? write_all(fd, text_screen(frame))
+                                       : write_palette_png_to(fd, frame.pixels, frame.width, frame.height));
+    written = fd >= 0 && ::close(fd) == 0 && written;   // a close that works keeps the write's errno
     written = written && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (written) return true;
     *error = "snapshot " + path + ": cannot write the file";

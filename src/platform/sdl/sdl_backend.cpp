@@ -28,6 +28,7 @@
 #include "platform/sdl/frame_expansion.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/screenshot_file.h"
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
 constexpr double TITLE_NOTE_SECONDS = 3;   // how long the title tells of a screenshot
@@ -291,11 +292,12 @@ static void save_screenshot() {
     const std::filesystem::path folder = sdl.options.screenshot_folder;
     std::error_code error;
     if (!folder.empty()) std::filesystem::create_directories(folder, error);   // a failure shows in the write
-    std::string name = std::string(stamp) + ".png";
-    for (int count = 2; std::filesystem::exists(folder / name, error); ++count)   // a second shot in the same second
-        name = std::string(stamp) + "-" + std::to_string(count) + ".png";
-    const std::string path = (folder / name).string();
-    const bool saved = write_palette_png(path, sdl.shown_pixels, sdl.shown_width, sdl.shown_height);
+    std::string path;
+    const int fd = create_screenshot_file(folder.string(), stamp, &path);
+    const std::string name = std::filesystem::path(path).filename().string();
+    bool saved = fd >= 0 && write_palette_png_to(fd, sdl.shown_pixels, sdl.shown_width, sdl.shown_height);
+    saved = fd >= 0 && ::close(fd) == 0 && saved;
+    if (fd >= 0 && !saved) ::unlink(path.c_str());   // no cut picture stays behind
     if (saved)
         std::fprintf(stderr, "zelmaro: screenshot saved as %s\n", path.c_str());
     else
