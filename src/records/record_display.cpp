@@ -6,13 +6,13 @@
 
 #include "services/picture.h"
 #include "records/record_file.h"
-#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
+#include "services/texts.h"
 
 struct TableText {
     int row, column;
-    std::string text;
+    const char* text;   // Russian, UTF-8
 };
 
 // The window and its title plate.
@@ -24,8 +24,8 @@ static const PictureStep WINDOW[] = {
     Box{207, 63, 448, 96, 15},
 };
 static const TableText TITLE[] = {
-    {5, 27, to_cp866(" Таблица 10-и лучших играков, ")},
-    {6, 27, to_cp866(" скосивших все 3 поля травы . ")},
+    {5, 27, " Таблица 10-и лучших играков, "},
+    {6, 27, " скосивших все 3 поля травы . "},
 };
 // Each head: a white frame with a black frame one pixel outside it.
 static const PictureStep HEAD_FRAMES[] = {
@@ -34,9 +34,9 @@ static const PictureStep HEAD_FRAMES[] = {
     Box{327, 127, 488, 144, 15}, Box{326, 126, 489, 145, 0},
 };
 static const TableText HEADS[] = {
-    {9, 23, to_cp866(" Место ")},
-    {9, 31, to_cp866("   Имя    ")},
-    {9, 42, to_cp866(" Общее кол-во шагов ")},
+    {9, 23, " Место "},
+    {9, 31, "   Имя    "},
+    {9, 42, " Общее кол-во шагов "},
 };
 // The place column is left unfilled; the grey fill of the window reaches into it.
 static const PictureStep COLUMN_BODIES[] = {
@@ -53,7 +53,7 @@ constexpr int TOTAL_COLUMN = 50;
 static void print_lines(const auto& texts) {
     for (const TableText& t : texts) {
         locate(t.row, t.column);
-        print_text(t.text);
+        print_text(shown_text(t.text));
         new_line();
     }
 }
