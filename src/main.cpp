@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,15 +14,17 @@
 #include "platform/sdl/sdl_backend.h"
 #include "run.h"
 #include "services/program_end.h"
+#include "services/texts.h"
 #include "shell/data_folder.h"
 
 constexpr int EXIT_BAD_OPTIONS = 2;
 
 static const char* USAGE =
     "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--aspect=square] [--speaker=SOUND]\n"
-    "               [--screenshot-dir DIR] [--autoplay] [--data-dir DIR | --user-data]\n"
+    "               [--screenshot-dir DIR] [--autoplay] [--data-dir DIR | --user-data] [--lang LANG]\n"
     "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
-    "       zelmaro --headless --autoplay --games N [--clock SECONDS] [--data-dir DIR]\n"
+    "               [--lang LANG]\n"
+    "       zelmaro --headless --autoplay --games N [--clock SECONDS] [--data-dir DIR] [--lang LANG]\n"
     "       zelmaro --help | --version\n"
     "Mow three fields of grass with as few steps as possible; the ten best totals are kept in\n"
     "the record table TOP10.TBL.\n"
@@ -77,6 +80,8 @@ static const char* USAGE =
     "                   results enter TOP10.TBL like a player's\n"
     "\n"
     "Other options:\n"
+    "  --lang LANG      the language of the texts on screen: ru (Russian, the default) or en\n"
+    "                   (English); the record table is the same in both\n"
     "  --help           this text\n"
     "  --version        the version\n"
     "\n"
@@ -94,6 +99,7 @@ struct Options {
     bool user_data = false;
     bool autoplay = false;
     int report_games = 0;      // --games
+    Language language = Language::RUSSIAN;
 };
 
 static bool parse_number(std::string_view text, double* value) { return whole_number(text, value) && std::isfinite(*value); }
@@ -105,7 +111,7 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         std::string_view option = argv[i];
         bool takes_value = option == "--script" || option == "--clock" || option == "--audio-log" ||
                            option == "--scale" || option == "--data-dir" || option == "--games" ||
-                           option == "--screenshot-dir";
+                           option == "--screenshot-dir" || option == "--lang";
         if (takes_value && i + 1 >= argc) {
             *error = std::string(option) + " needs a value";
             return false;
@@ -132,6 +138,13 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
                 return false;
             }
             options->report_games = static_cast<int>(number);
+        } else if (option == "--lang") {
+            const std::optional<Language> language = language_named(value);
+            if (!language) {
+                *error = "--lang needs ru or en";
+                return false;
+            }
+            options->language = *language;
         } else if (option == "--headless") {
             options->headless = true;
         } else if (option == "--script") {
@@ -214,6 +227,7 @@ int main(int argc, char** argv) {
         std::fputs("zelmaro " ZELMARO_VERSION "\n", stdout);
         return EXIT_NORMAL;
     }
+    set_language(options.language);
     if (options.headless) {
         if (!install_headless(options.headless_options, &error)) {
             std::fprintf(stderr, "zelmaro: %s\n", error.c_str());

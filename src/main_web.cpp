@@ -1,6 +1,7 @@
-// The browser entry: reads the address, installs the web backend and hands the rest of the run to
-// run.cpp, in the data folder the page keeps in the browser's storage (web/records.js mounts and
-// fills it before this runs), with the autoplay for ?autoplay in the address.
+// The browser entry: installs the web backend, works in the data folder the page keeps in the
+// browser's storage (web/records.js mounts and fills it before this runs), starts the autoplay
+// for ?autoplay in the address, takes the language the page chose, and runs the program until
+// it ends.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "platform/web/web_backend.h"
 #include "records/record_file.h"
 #include "run.h"
+#include "services/texts.h"
 
 static const std::string DATA_FOLDER = "/data";
 constexpr double MAX_CLOCK_SPEED = 100;
@@ -27,7 +29,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_records_acceptable(const char* bytes, in
     return parse_records(std::string_view(bytes, length)).has_value();
 }
 
-int main() {
+// The page hands over the player's language as --lang LANG (web/language.js).
+static void take_language(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "--lang")
+            if (const auto language = language_named(argv[i + 1])) set_language(*language);
+}
+
+int main(int argc, char** argv) {
+    take_language(argc, argv);
     // ?speed=N runs the clock N times faster, so that whole games can be watched or tested.
     double clock_speed = 1;
     if (address_has("speed")) {

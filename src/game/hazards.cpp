@@ -9,15 +9,15 @@
 #include "game/level_setup.h"
 #include "game/mower_pictures.h"
 #include "services/picture.h"
-#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 #include "services/sound.h"
+#include "services/texts.h"
 
-static const std::string STRAWBERRY_MESSAGE = to_cp866(" Вы скосили клубничку ! ");
-static const std::string STONE_MESSAGE = to_cp866(" Вы наехали на камень ! ");
-static const std::string FUEL_OUT_MESSAGE = to_cp866(" У Вас кончился бензин! ");
-static const std::string BREAKDOWN_MESSAGE = to_cp866(" Ваша косилка сломалась ");
+static const char STRAWBERRY_MESSAGE[] = " Вы скосили клубничку ! ";
+static const char STONE_MESSAGE[] = " Вы наехали на камень ! ";
+static const char FUEL_OUT_MESSAGE[] = " У Вас кончился бензин! ";
+static const char BREAKDOWN_MESSAGE[] = " Ваша косилка сломалась ";
 static const char* const LOSS_TUNE = "MBO0L32EFGEFDC";
 
 // Absolute coordinates. The final fill is stopped by the black frames and the icon well.
@@ -34,9 +34,9 @@ static const PictureStep EVENT_BOX[] = {
 
 void show_event_box() { draw_picture(EVENT_BOX, 0, 0); }
 
-void print_event_message(const std::string& cp866_message) {
+void print_event_message(const char* russian_message) {
     locate(EVENT_ROW, EVENT_COLUMN);
-    print_text(cp866_message);
+    print_text(shown_text(russian_message));
     new_line();
 }
 
@@ -53,7 +53,7 @@ static void draw_stone_icon() {
 }
 
 // The strawberry, stone and fuel-out events: icon before message, then the loss and its tune.
-static void announce_loss(void (*draw_icon)(), const std::string& message) {
+static void announce_loss(void (*draw_icon)(), const char* message) {
     show_event_box();
     draw_icon();
     print_event_message(message);

@@ -1,8 +1,6 @@
 // The four events that cost a mower, and the message box they share with the game-over message.
 #pragma once
 
-#include <string>
-
 #include "services/phase.h"
 
 // Text row and column of the 24-character message line inside the event box.
@@ -16,7 +14,8 @@ Phase fuel_out_event();
 Phase breakdown_event();
 // The event message box in the middle of the field, without icon or message.
 void show_event_box();
-// The message line of the event box, printed in the current text colour.
-void print_event_message(const std::string& cp866_message);
+// The message line of the event box (its Russian text, shown in the chosen language), printed
+// in the current text colour.
+void print_event_message(const char* russian_message);
 // The mower facing left as the box's icon; the mower's position is given up for it.
 void draw_mower_icon();

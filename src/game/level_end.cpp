@@ -7,14 +7,14 @@
 #include "game/game_state.h"
 #include "game/hazards.h"
 #include "services/picture.h"
-#include "common/cp866.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
 #include "services/sound.h"
+#include "services/texts.h"
 
-static const std::string PASSED_TEXT = to_cp866(" Вы прошли");
-static const std::string LEVEL_TEXT = to_cp866("уровень ");
-static const std::string GAME_OVER_MESSAGE = to_cp866("  Кончились косилки !!! ");
+static const char PASSED_TEXT[] = " Вы прошли";
+static const char LEVEL_TEXT[] = "уровень ";
+static const char GAME_OVER_MESSAGE[] = "  Кончились косилки !!! ";
 // No mode of its own: the level start's MB still holds, so it plays while the game goes on.
 static const char* const PASSED_TUNE = "T160O1>L20CDEDCDL10ECC";
 
@@ -35,9 +35,9 @@ Phase field_passed() {
     GameState& s = game_state;
     draw_picture(PASSED_BOX_GROUND, 0, 0);
     locate(15, 30);
-    print_text(PASSED_TEXT);
+    print_text(shown_text(PASSED_TEXT));
     print_number(s.level);
-    print_text(LEVEL_TEXT);
+    print_text(shown_text(LEVEL_TEXT));
     new_line();
     draw_picture(PASSED_BOX_FRAME, 0, 0);
     ++s.level;

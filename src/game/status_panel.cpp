@@ -3,13 +3,13 @@
 #include "game/status_panel.h"
 
 #include "game/game_state.h"
-#include "common/cp866.h"
 #include "services/screen.h"
+#include "services/texts.h"
 
-static const std::string HEADING_LABEL = to_cp866(" ОСТАЛОСЬ: ");
-static const std::string FUEL_LABEL = to_cp866(" Литров бензина: ");
-static const std::string MOWERS_LABEL = to_cp866(" Косилок:");
-static const std::string STEPS_LABEL = to_cp866(" Сделано шагов:");
+static const char HEADING_LABEL[] = " ОСТАЛОСЬ: ";
+static const char FUEL_LABEL[] = " Литров бензина: ";
+static const char MOWERS_LABEL[] = " Косилок:";
+static const char STEPS_LABEL[] = " Сделано шагов:";
 
 constexpr int WHITE = 15;
 constexpr int FRAME_GREY = 8;
@@ -47,20 +47,20 @@ void draw_status_panel() {
     draw_text_frame(23, 15, 112, 32);
     set_color(WHITE);
     locate(PANEL_ROW, 4);
-    print_text(HEADING_LABEL);
+    print_text(shown_text(HEADING_LABEL));
     new_line();
 
     draw_text_frame(143, 15, 312, 32);
     set_color(WHITE);
     locate(PANEL_ROW, 19);
-    print_text(FUEL_LABEL);
+    print_text(shown_text(FUEL_LABEL));
     new_line();
     print_fuel_figure();
 
     // The last two labels are printed in whatever colour is current, which is ink by now.
     draw_text_frame(319, 15, 416, 32);
     locate(PANEL_ROW, 41);
-    print_text(MOWERS_LABEL);
+    print_text(shown_text(MOWERS_LABEL));
     set_color(FIGURE_COLOUR);
     print_number(s.mowers_left);
     new_line();
@@ -69,7 +69,7 @@ void draw_status_panel() {
     draw_plate(445, 8, 638, 38);
     draw_text_frame(455, 15, 624, 32);
     locate(PANEL_ROW, 58);
-    print_text(STEPS_LABEL);
+    print_text(shown_text(STEPS_LABEL));
     set_color(FIGURE_COLOUR);
     print_number(s.steps);
     new_line();

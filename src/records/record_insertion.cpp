@@ -2,15 +2,15 @@
 // save of the new table and its reload. Names take only the characters the file carries back.
 #include "records/record_insertion.h"
 
-#include "common/cp866.h"
 #include "records/record_save.h"
 #include "services/picture.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
+#include "services/texts.h"
 
 static const std::string NO_NAME = "No Name";
-static const std::string PROMPT = to_cp866(" Введите Ваше имя ");
-static const std::string PROMPT_LIMIT = to_cp866(" (не более 8-и символов) ");
+static const char PROMPT[] = " Введите Ваше имя ";
+static const char PROMPT_LIMIT[] = " (не более 8-и символов) ";
 
 // Drawn over the end of the last field: the window, the frames around the two prompt rows.
 static const PictureStep WINDOW[] = {
@@ -61,10 +61,10 @@ static bool is_name_character(const std::string& key) {
 std::string enter_name() {
     draw_picture(WINDOW, 0, 0);
     locate(14, 33);
-    print_text(PROMPT);
+    print_text(shown_text(PROMPT));
     new_line();
     locate(15, 30);
-    print_text(PROMPT_LIMIT);
+    print_text(shown_text(PROMPT_LIMIT));
     new_line();
     draw_picture(NAME_FIELD, 0, 0);
     set_color(NAME_COLOUR);

@@ -1,8 +1,8 @@
 // The one loop that draws every picture table of the game.
 #include "services/picture.h"
 
-#include "common/cp866.h"
 #include "services/screen.h"
+#include "services/texts.h"
 
 template <class... Draw>
 struct Overloaded : Draw... {
@@ -30,7 +30,7 @@ void draw_step(const PictureStep& step, double x0, double y0, int ink) {
                    [](const Macro& m) { draw_macro(m.commands); },
                    [](const Text& t) {
                        locate(t.row, t.column);
-                       print_text(to_cp866(t.utf8));
+                       print_text(shown_text(t.utf8));
                        new_line();
                    },
                },

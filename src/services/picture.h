@@ -18,7 +18,8 @@ struct Paint { double x, y; int paint_colour, border_colour; };
 struct Pixel { double x, y; int colour; };
 // Macros and texts keep their own absolute positions.
 struct Macro { const char* commands; };
-struct Text { int row, column; const char* utf8; };   // printed at the row and column, then a new line
+// A Russian text (UTF-8), shown in the chosen language at the row and column, then a new line.
+struct Text { int row, column; const char* utf8; };
 
 using PictureStep = std::variant<Circle, Arc, Line, Box, FilledBox, Paint, Pixel, Macro, Text>;
 

@@ -4,25 +4,25 @@
 
 #include <string>
 
-#include "common/cp866.h"
 #include "services/fatal_failure.h"
 #include "services/input_clock.h"
 #include "services/screen.h"
+#include "services/texts.h"
 
 struct Rectangle {
     int x1, y1, x2, y2;
 };
 
 struct MenuItem {
-    std::string text;
+    const char* text;   // Russian, UTF-8
     int row;
     Rectangle white_frame, dark_grey_frame, mark_frame;
 };
 
 static const MenuItem ITEMS[MENU_ITEMS] = {
-    {to_cp866("     Игра     "), 10, {263, 143, 376, 160}, {262, 142, 377, 161}, {255, 140, 384, 163}},
-    {to_cp866("  Информация  "), 12, {263, 175, 376, 192}, {262, 174, 377, 193}, {255, 172, 384, 195}},
-    {to_cp866(" Выход в  DOS "), 14, {263, 207, 376, 224}, {262, 206, 377, 225}, {255, 204, 384, 227}},
+    {"     Игра     ", 10, {263, 143, 376, 160}, {262, 142, 377, 161}, {255, 140, 384, 163}},
+    {"  Информация  ", 12, {263, 175, 376, 192}, {262, 174, 377, 193}, {255, 172, 384, 195}},
+    {" Выход в  DOS ", 14, {263, 207, 376, 224}, {262, 206, 377, 225}, {255, 204, 384, 227}},
 };
 constexpr int ITEM_COLUMN = 34;
 
@@ -62,7 +62,7 @@ Phase go_to_main_menu() {
     }
     for (const MenuItem& item : ITEMS) {
         locate(item.row, ITEM_COLUMN);
-        print_text(item.text);
+        print_text(shown_text(item.text));
         new_line();
     }
     draw_box(200, 100, 438, 267, 15);

@@ -6,12 +6,12 @@
 #include <variant>
 #include <vector>
 
-#include "common/cp866.h"
 #include "game/level_setup.h"
 #include "services/fatal_failure.h"
 #include "services/input_clock.h"
 #include "services/picture.h"
 #include "services/screen.h"
+#include "services/texts.h"
 
 constexpr int CARD_MODE = 7;
 constexpr int PICTURE_MODE = 12;
@@ -239,7 +239,7 @@ bool stretch_caption() {
 static void print_line(int row, int column, int colour, const char* utf8) {
     locate(row, column);
     set_color(colour);
-    print_text(to_cp866(utf8));
+    print_text(shown_text(utf8));
     new_line();
 }
 

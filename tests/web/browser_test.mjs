@@ -1,7 +1,7 @@
 // The browser build in the system's Chromium: the title sequence and the menu as the headless
 // program draws them, pixel for pixel, a game's status panel, a game the autoplay finishes
 // entering the record table kept in the browser's storage, the table screen after a reload
-// showing it, and no console errors on the way.
+// showing it, the language switch, and no console errors on the way.
 // Usage: node browser_test.mjs SITE_DIR ZELMARO SOURCE_DIR
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -18,13 +18,13 @@ const fail = (message) => {
 };
 
 // The headless program's snapshots of SCRIPT's moments, made in work/NAME/ with TABLE as its
-// record file; they are served under /ref/NAME/.
-function headlessSnapshots(name, table, script) {
+// record file and the given further options; they are served under /ref/NAME/.
+function headlessSnapshots(name, table, script, options = []) {
   const folder = path.join(work, name);
   fs.mkdirSync(folder);
   fs.writeFileSync(path.join(folder, 'TOP10.TBL'), table);
   fs.writeFileSync(path.join(folder, 'script.txt'), script);
-  execFileSync(zelmaro, ['--headless', '--script', 'script.txt'], {cwd: folder});
+  execFileSync(zelmaro, ['--headless', '--script', 'script.txt', ...options], {cwd: folder});
 }
 
 const shippedTable = fs.readFileSync(path.join(sourceDir, 'data/TOP10.TBL'));
@@ -257,6 +257,41 @@ await page.waitForFunction(() => /not a record table/.test(document.getElementBy
 if (!(await storedTable())?.equals(stored)) fail('a bad upload changed the stored table');
 await Promise.all([page.waitForNavigation(), upload(shippedTable)]).catch(() => fail('a good upload did not restart the page'));
 if (!(await storedTable())?.equals(shippedTable)) fail('the uploaded table was not stored');
+
+// The language switch: English starts the program again in English and a reload keeps it; at a
+// phone's size, with touch, the switch is on the page and Russian brings the Russian menu back.
+headlessSnapshots('english', shippedTable, `6.0 snapshot picture.png
+7.0 key enter
+7.5 snapshot menu.png
+7.6 quit
+`, ['--lang', 'en']);
+async function chooseLanguage(language) {
+  await Promise.all([page.waitForNavigation(), page.select('#language', language)])
+    .catch(() => fail(`choosing ${language} did not start the program again`));
+}
+// The title picture, then Enter and the menu.
+async function checkTitleAndMenu(what, name) {
+  if (await check(`${what}: the title picture`, `/ref/${name}/picture.png`, FULL, 10)) {
+    await page.keyboard.press('Enter');
+    await check(`${what}: the menu`, `/ref/${name}/menu.png`, FULL, 3);
+  }
+}
+await page.goto(url + '?speed=10');
+await chooseLanguage('en');
+await checkTitleAndMenu('English chosen', 'english');
+await page.reload();
+await checkTitleAndMenu('English after a reload', 'english');
+if (await page.$eval('#language', (select) => select.value) !== 'en') fail('the switch does not show English after a reload');
+await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
+await page.reload();
+const switchBox = await (await page.$('#language')).boundingBox();
+if (!switchBox || switchBox.x < 0 || switchBox.y < 0 || switchBox.x + switchBox.width > 390 || switchBox.y + switchBox.height > 844) {
+  fail(`at a phone's size the language switch lies off the page: ${JSON.stringify(switchBox)}`);
+}
+await page.tap('#language');
+await chooseLanguage('ru');
+await checkTitleAndMenu('Russian chosen on a phone', 'title');
+await page.setViewport({width: 1000, height: 800});
 
 if (consoleErrors.length) fail(`console errors:\n  ${consoleErrors.join('\n  ')}`);
 await browser.close();
