@@ -60,6 +60,7 @@ struct Frame {
     const uint8_t (*text_chars)[TEXT_SCREEN_COLUMNS] = nullptr;
     int mode = -1;                    // the display mode it was drawn in
     Play play = Play::NONE;           // a held play is named in the window's title
+    std::string notice;               // a short text for the title: what is shown ("replay 2×")
 };
 
 // What the machine says at every wait.

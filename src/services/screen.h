@@ -23,6 +23,7 @@ struct Screen {
     uint8_t text_colours[TEXT_SCREEN_ROWS][TEXT_SCREEN_COLUMNS] = {};   // text screens only
     bool changed = false;   // set by every drawing operation; cleared when the frame is handed over
     Play play = Play::NONE;  // set by the game through set_play
+    std::string notice;      // set through set_notice
 };
 
 extern Screen screen;
@@ -30,13 +31,20 @@ extern Screen screen;
 // The screen as the backend is given it.
 inline Frame screen_frame() {
     return Frame{screen.width, screen.height, screen.pixels, screen.mode <= 0 ? screen.text_chars : nullptr,
-                 screen.mode, screen.play};
+                 screen.mode, screen.play, screen.notice};
 }
 
 // Whether the mower is being driven or held; handed over with the next frame.
 inline void set_play(Play play) {
     if (play == screen.play) return;
     screen.play = play;
+    screen.changed = true;
+}
+
+// A short text the window's title tells beside the game's name; "" for none.
+inline void set_notice(std::string notice) {
+    if (notice == screen.notice) return;
+    screen.notice = std::move(notice);
     screen.changed = true;
 }
 

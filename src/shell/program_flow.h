@@ -9,5 +9,7 @@ extern Phase current_phase;
 
 // Start-up, then the phases until the end. Ends by end_program.
 [[noreturn]] void run_program();
+// The phases from `first` until the end. Ends by end_program.
+[[noreturn]] void run_phases(Phase first);
 Phase start_new_game();
 Phase go_to_main_menu();

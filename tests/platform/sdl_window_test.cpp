@@ -99,7 +99,7 @@ TEST_F(SdlWindow, StartPausesAPictureOfPlay) {
     plug_in_pad();
     static const uint8_t pixels[640 * 480] = {};
     for (Play play : {Play::RUNNING, Play::HELD, Play::NONE}) {
-        backend.present(Frame{640, 480, pixels, nullptr, 12, play});
+        backend.present(Frame{640, 480, pixels, nullptr, 12, play, ""});
         press(SDL_CONTROLLER_BUTTON_START);
         EXPECT_EQ(pressed, Keys{play == Play::NONE ? KEY_ENTER : KEY_PAUSE}) << static_cast<int>(play);
     }
@@ -153,10 +153,16 @@ TEST_F(SdlWindow, TitleTellsOfAHeldPlayAndASavedScreenshot) {
     static const uint8_t pixels[640 * 480] = {};
     keys();
     EXPECT_EQ(title(), "Zelmaro");
-    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::HELD});
+    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::HELD, ""});
     keys();
     EXPECT_EQ(title(), "Zelmaro — paused");
-    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::RUNNING});
+    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::RUNNING, ""});
+    keys();
+    EXPECT_EQ(title(), "Zelmaro");
+    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::RUNNING, "replay 2×"});
+    keys();
+    EXPECT_EQ(title(), "Zelmaro — replay 2×") << "a notice, such as a replay's speed, after the name";
+    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::RUNNING, ""});
     keys();
     EXPECT_EQ(title(), "Zelmaro");
 
@@ -167,7 +173,7 @@ TEST_F(SdlWindow, TitleTellsOfAHeldPlayAndASavedScreenshot) {
     for (const auto& entry : fs::directory_iterator(shots)) names.push_back(entry.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(title(), "Zelmaro — screenshot saved: " + names[0]);
-    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::HELD});
+    backend.present(Frame{640, 480, pixels, nullptr, 12, Play::HELD, ""});
     const double saved_at = backend.clock_seconds();
     while (title() != "Zelmaro — paused" && backend.clock_seconds() < saved_at + 10) backend.wait_until(saved_at + 10);
     EXPECT_EQ(title(), "Zelmaro — paused") << "a held play is told again after the note";

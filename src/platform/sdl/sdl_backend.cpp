@@ -311,6 +311,8 @@ static void show_title() {
         title += " — " + sdl.title_note;
     else if (sdl.frame.play == Play::HELD)
         title += " — paused";
+    else if (!sdl.frame.notice.empty())
+        title += " — " + sdl.frame.notice;
     if (title != SDL_GetWindowTitle(sdl.window)) SDL_SetWindowTitle(sdl.window, title.c_str());
 }
 
