@@ -48,9 +48,9 @@ void keep_replays_in(const std::string& folder) { replays.folder = folder; }
 
 // ---- Files ----
 
-// The whole regular file, never through a link, of at most `limit` bytes.
+// The whole regular file of at most `limit` bytes; opened without waiting, so a FIFO is refused.
 static bool read_file(const std::string& path, size_t limit, std::string* bytes, std::string* reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status;
     if (fd < 0 || ::fstat(fd, &status) != 0) {
         *reason = std::strerror(errno);
