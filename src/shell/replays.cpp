@@ -266,11 +266,13 @@ static void end_replay(const std::optional<ReplayResult>& played) {
         ReplayResult result = *played;
         result.readings = readings;
         std::printf("%s\n", describe_replay_result(result).c_str());
-        difference = replay_result_difference(result, *replay.result);
+        if (replay.result) difference = replay_result_difference(result, *replay.result);
     }
     if (difference.empty() && divergence > 0)
         difference = "the game did not read the key of reading " + std::to_string(divergence);
-    if (difference.empty())
+    if (!replay.result)
+        std::printf("the replay was cut short before its result\n");
+    else if (difference.empty())
         std::printf("the result is the one recorded\n");
     else
         std::printf("differs from the recorded result: %s\n", difference.c_str());

@@ -1,6 +1,6 @@
 #!/bin/bash
 # A game played in the real SDL window (Xvfb) with keys at real, uneven moments is recorded into
-# --record-to, then checked headless (--verify): it comes to its recorded result, and its last
+# replays/ of its data folder, then checked headless (--verify): it comes to its recorded result, and its last
 # picture is the window's F12 screenshot of the last loss's box. Then the window plays it back:
 # the title says "replay" and the speed, Right and Left change it, Space holds it, and at the
 # end the title tells the total and the window shows the verified last picture pixel for pixel.
@@ -16,7 +16,7 @@ export LC_ALL=C.UTF-8
 
 mkdir -p data && cp "$source_dir/data/TOP10.TBL" data/
 shots="$work/shots"
-start_window "$zelmaro" --data-dir "$work/data" --record-to "$work/rec" --screenshot-dir "$shots" --mute
+start_window "$zelmaro" --data-dir "$work/data" --screenshot-dir "$shots" --mute
 key space
 until_shown 5 menu_shown || fail "no main menu"
 # Four times into the strawberries: the mower runs on by itself; an arrow now and then, at
@@ -42,8 +42,8 @@ key space space Escape
 stop_window 10 || fail "the program did not end after Escape in the menu"
 [ "$window_status" -eq 0 ] || fail "exit status $window_status of the recorded game"
 
-replay=$(ls rec/game-*.replay 2> /dev/null | head -n 1)
-[ -n "$replay" ] || { fail "no replay in --record-to"; exit 1; }
+replay=$(ls data/replays/game-*.replay 2> /dev/null | head -n 1)
+[ -n "$replay" ] || { fail "no replay in replays/ of the data folder"; exit 1; }
 cmp -s data/TOP10.TBL "$source_dir/data/TOP10.TBL" || fail "the table changed after a lost game"
 status=0
 "$zelmaro" --verify "$replay" --final-snapshot verified.png > verify.log 2>&1 || status=$?
