@@ -22,9 +22,10 @@ constexpr int EXIT_BAD_OPTIONS = 2;
 
 static const char* USAGE =
     "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--aspect=square] [--speaker=SOUND]\n"
-    "               [--screenshot-dir DIR] [--autoplay] [--data-dir DIR | --user-data]\n"
+    "               [--screenshot-dir DIR] [--autoplay] [--data-dir DIR | --user-data] [--record-to DIR]\n"
     "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
-    "       zelmaro --headless --autoplay --games N [--clock SECONDS] [--data-dir DIR]\n"
+    "               [--record-to DIR]\n"
+    "       zelmaro --headless --autoplay --games N [--clock SECONDS] [--data-dir DIR] [--record-to DIR]\n"
     "       zelmaro [--headless [--script FILE]] --replay FILE | --replay-place N [--final-snapshot FILE]\n"
     "       zelmaro --verify FILE [--final-snapshot FILE]\n"
     "       zelmaro --help | --version\n"
