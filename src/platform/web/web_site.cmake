@@ -22,7 +22,7 @@ set_source_files_properties(src/services/replay_file.cpp PROPERTIES
 target_link_options(zelmaro PRIVATE
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['web_sleep']" -sENVIRONMENT=web
   -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['FS']" "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_records_acceptable']"
-  --js-library ${WEB_LIBRARY} --pre-js ${WEB_RECORDS} --pre-js ${WEB_REPLAYS})
+  --js-library ${WEB_LIBRARY} "SHELL:--pre-js ${WEB_RECORDS}" "SHELL:--pre-js ${WEB_REPLAYS}")
 add_custom_command(TARGET zelmaro POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html
           ${PROJECT_SOURCE_DIR}/data/TOP10.TBL ${SITE})
