@@ -340,6 +340,7 @@ int main(int argc, char** argv) {
         return EXIT_FATAL;
     }
     int exit_status = EXIT_NORMAL;
+    std::error_code error_code;
     try {
         // A data folder that cannot be used is shown in the window, as started from a desktop
         // menu no one would read standard error.
@@ -348,7 +349,7 @@ int main(int argc, char** argv) {
         if (!options.record_folder.empty())
             keep_replays_in(options.record_folder);
         else if ((options.user_data || !options.data_folder.empty()) && !options.headless)
-            keep_replays_in((std::filesystem::current_path() / REPLAY_FOLDER_NAME).string());
+            keep_replays_in((std::filesystem::current_path(error_code) / REPLAY_FOLDER_NAME).string());
         if (options.autoplay) start_autoplay(options.report_games);
         if (!options.replay_path.empty()) run_replay(replay, !options.verify);
         run_program();

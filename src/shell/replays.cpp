@@ -286,6 +286,9 @@ static void end_replay(const std::optional<ReplayResult>& played) {
 }
 
 void run_replay(const Replay& replay, bool paced) {
+    if (replay.language != text_language)
+        std::fprintf(stderr, "zelmaro: the replay was played with the texts in %s; it is shown in %s\n",
+                     replay.language.c_str(), text_language.c_str());
     replays.playing = &replay;
     replays.paced = paced;
     for (int place = 0; place < RECORD_PLACES && place < static_cast<int>(replay.table.size()); ++place)
