@@ -11,8 +11,9 @@
 constexpr int REPLAY_FORMAT_VERSION = 1;
 constexpr std::string_view REPLAY_FORMAT_NAME = "zelmaro-replay";
 constexpr size_t REPLAY_FILE_LIMIT = 4 << 20;
-// More readings than a day of headless play takes; keeps a hostile file from running for ever.
-constexpr uint64_t REPLAY_MAX_READINGS = uint64_t{1} << 28;
+// Some three hours of headless play, polling every virtual millisecond (a whole game takes
+// under two million readings): a hostile file cannot hold the check for more than a few seconds.
+constexpr uint64_t REPLAY_MAX_READINGS = uint64_t{1} << 25;
 constexpr int REPLAY_TABLE_PLACES = 10;
 
 // What changed at one reading of the game: a key read (in inkey form), the clock moving on by

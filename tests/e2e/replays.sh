@@ -93,6 +93,13 @@ check_refused foreign.replay 'not a replay'
 check_refused empty.replay 'not a replay'
 check_refused fifo.replay 'not a regular file'
 check_refused folder.replay 'not a regular file'
+# The most readings a replay may hold, with the clock standing still: the game never gets
+# anywhere, and the check ends all the same, soon.
+{ head -n 12 "$replay"; echo "0k%0D"; echo "result lost level 1 lost 4 steps - total 0 readings 33554432"; } > frozen.replay
+status=0
+timeout 20 "$zelmaro" --verify frozen.replay > frozen.log 2>&1 || status=$?
+[ "$status" -eq 3 ] && grep -q 'went on past the recorded end (reading 33554432)' frozen.log ||
+    fail "a replay of standing clock: status $status, $(cat frozen.log)"
 # A replay cut short can still be watched, up to where it ends.
 status=0
 "$zelmaro" --headless --replay cut_result.replay > cut.log 2>&1 || status=$?

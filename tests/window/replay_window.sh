@@ -1,9 +1,10 @@
 #!/bin/bash
-# A game played in the real SDL window (Xvfb) with keys at real, uneven moments is recorded into
-# replays/ of its data folder, then checked headless (--verify): it comes to its recorded result, and its last
-# picture is the window's F12 screenshot of the last loss's box. Then the window plays it back:
-# the title says "replay" and the speed, Right and Left change it, Space holds it, and at the
-# end the title tells the total and the window shows the verified last picture pixel for pixel.
+# A game played in the real SDL window (Xvfb) with keys at real, uneven moments is kept in
+# replays/ of its data folder, then checked headless (--verify): it comes to its recorded
+# result, and its last picture is the window's F12 screenshot of the last loss's box. Then the
+# window plays it back: the title says "replay" and the speed, Right and Left change it, Space
+# holds it, and at the end the title tells the total and the window shows the verified last
+# picture pixel for pixel.
 # Usage: replay_window.sh ZELMARO SOURCE_DIR PNG_PROBE
 # Exit status 77 (skipped) only when no X server can be started; 1 when a check fails.
 set -u
