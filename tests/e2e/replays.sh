@@ -105,6 +105,14 @@ status=0
 "$zelmaro" --headless --replay cut_result.replay > cut.log 2>&1 || status=$?
 [ "$status" -eq 0 ] && grep -q 'cut short' cut.log || fail "watching a replay cut short: status $status, $(cat cut.log)"
 
+# A folder that cannot take the replay: the game goes on unrecorded, and says so.
+echo 'a file' > not_a_folder
+status=0
+"$zelmaro" --headless --script game.txt --record-to not_a_folder 2> unrecorded.log || status=$?
+[ "$status" -eq 0 ] && grep -q '^zelmaro: cannot create a replay in .*not_a_folder: Not a directory; the game is not recorded$' unrecorded.log ||
+    fail "an unusable replay folder: status $status, $(cat unrecorded.log)"
+cmp -s before_escape.png verified.png || fail "the unrecorded game went another way"
+
 # Keeping: 55 older games, one of them the table's (by name and total), a file of another
 # format, a link and a note. After one more game: the last 50 and the table's stay.
 mkdir keep
