@@ -282,7 +282,10 @@ static bool find_place_replay(Options* options, std::string* error) {
     if ((options->user_data || !options->data_folder.empty()) && !enter_chosen_folder(*options, error)) return false;
     options->user_data = false;
     options->data_folder.clear();
-    const std::string folder = options->record_folder.empty() ? REPLAY_FOLDER_NAME : options->record_folder;
+    std::error_code failure;
+    const std::string folder = options->record_folder.empty()
+                                   ? (std::filesystem::current_path(failure) / REPLAY_FOLDER_NAME).string()
+                                   : options->record_folder;
     options->record_folder.clear();
     return find_kept_replay(folder, options->replay_place, &options->replay_path, error);
 }
