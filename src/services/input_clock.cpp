@@ -1,5 +1,6 @@
 // Keyboard, clock and random numbers: inkey over the backend's key buffer, the 18.2 Hz tick
-// clock since midnight, the waits, and the random generator with its last number.
+// clock since midnight, the waits, and the random generator with its last number. Every key,
+// focus and clock reading of the game passes the replay's recorder, or comes from its player.
 #include "services/input_clock.h"
 
 #include <cmath>
@@ -31,6 +32,13 @@ struct Keyboard {
 };
 
 static Keyboard keyboard;
+
+// Sets the flag for its lifetime, so it is cleared also when the program ends meanwhile.
+struct Raised {
+    bool& flag;
+    explicit Raised(bool& raised) : flag(raised) { flag = true; }
+    ~Raised() { flag = false; }
+};
 
 // Every wait first hands a changed picture over to be shown.
 static void show_changed_screen() {
@@ -70,9 +78,8 @@ static std::string typed_key() {
         return key;
     }
     if (keyboard.typist) {
-        keyboard.typing = true;
+        const Raised typing(keyboard.typing);
         keyboard.typist();
-        keyboard.typing = false;
     }
     if (keyboard.typed.empty()) return key;
     key = keyboard.typed.front();
@@ -92,11 +99,7 @@ std::string inkey() {
 }
 
 void wait_for_key() {
-    // Cleared also when a closed window ends the program from inside the wait.
-    struct Waiting {
-        Waiting() { keyboard.waiting = true; }
-        ~Waiting() { keyboard.waiting = false; }
-    } waiting;
+    const Raised waiting(keyboard.waiting);   // cleared also when a closed window ends the wait
     while (inkey().empty()) {
     }
 }
