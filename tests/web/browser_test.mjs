@@ -249,6 +249,7 @@ if (!screenshot) {
 // page's list and checked by the native program; then a replay made in the window, taken from
 // the player, watched with the speed in the title, ends on the recorded last picture.
 await page.click('#replays summary');
+await page.waitForSelector('#replay-list a', {timeout: 5000}).catch(() => {});   // listed on the toggle event
 const replayNames = await page.$$eval('#replay-list a', (links) => links.map((link) => link.textContent));
 if (!replayNames.length) fail('the page lists no kept replay after the autoplay\'s games');
 await page.click('#replay-list button');
@@ -277,6 +278,17 @@ await page.keyboard.press('ArrowRight');
 if (!await titled('ZELMARO \u2014 replay ended: total 0', 60e3)) fail(`at the end the title is "${await page.title()}"`);
 await loadReference('/ref/losses.png');
 if (!await page.evaluate(shows, '/ref/losses.png', FULL)) fail('the watched replay did not end on its last picture');
+// On a phone, by touch: the list opens and a kept game plays.
+await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
+await page.goto(url);
+await page.tap('#replays summary');
+if (!await page.waitForSelector('#replay-list a', {timeout: 5000}).catch(() => null)) {
+  fail('on a phone the page lists no kept replay');
+} else {
+  await Promise.all([page.waitForNavigation(), page.tap('#replay-list a')]).catch(() => fail('a tap did not start the replay'));
+  if (!await titled('ZELMARO \u2014 replay', 10e3)) fail(`on a phone, watching a replay, the title is "${await page.title()}"`);
+}
+await page.setViewport({width: 1000, height: 800});
 await page.goto(url);
 
 // An upload the game could not read leaves the table; a good one replaces it (and the page
