@@ -124,7 +124,7 @@ struct Player {
     bool playing = false;
     std::vector<ReplayItem> items;
     size_t next_item = 0;
-    uint64_t repeats_done = 0;     // of the clock run at next_item
+    uint64_t repeats_done = 0;     // steps of the clock item at next_item
     uint64_t next_item_reading = 0;
     uint64_t reading = 0;          // the next reading to hand out
     uint64_t end_reading = 0;      // no reading of this index or later was taken
@@ -161,7 +161,7 @@ void begin_playback(const Replay& replay, bool paced, double machine_seconds) {
     player.anchor_ticks = player.ticks;
     player.anchor_seconds = machine_seconds;
     uint64_t readings = 0;
-    for (const ReplayItem& item : replay.items) readings += item.gap * item.repeat;
+    for (const ReplayItem& item : replay.items) readings += replay_item_readings(item);
     player.end_reading = replay.result ? replay.result->readings : readings + 1;
     player.end_closed = replay.result && replay.result->end == ReplayEnd::CLOSED;
     if (!player.items.empty()) player.next_item_reading = player.items[0].gap;
@@ -187,8 +187,8 @@ static void apply_items(std::string* key) {
                 player.clock_moved = true;
                 break;
         }
-        if (item.change == ReplayChange::CLOCK && ++player.repeats_done < item.repeat) {
-            player.next_item_reading += item.gap;
+        if (item.change == ReplayChange::CLOCK && ++player.repeats_done < item.repeat * (1 + item.more_gaps.size())) {
+            player.next_item_reading += replay_step_gap(item, player.repeats_done);
             continue;
         }
         player.repeats_done = 0;

@@ -2,15 +2,18 @@
 // tokens, the result and the name, written and read back.
 //
 // Tokens of the items, each "<gap><letter>...": "5t" the clock one tick on, "5t3" three ticks,
-// "5t*40" forty such steps in a row; "0k%0D" a key; "7f0" / "7f1" the focus lost / back.
-// Bytes outside ! to ~, and %, are written as %XX.
+// "5t*40" forty such steps in a row, "3,3,4t*12" twelve rounds of three steps, the gaps 3, 3
+// and 4 readings; "0k%0D" a key; "7f0" / "7f1" the focus lost / back. Bytes outside ! to ~,
+// and %, are written as %XX.
 #include "services/replay_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 constexpr size_t LINE_WIDTH = 72;
+constexpr size_t WAITING_STEPS = 256;   // some 14 s of play in the window
 constexpr uint64_t MAX_TICKS = 1572480;   // a day of the clock at most between two readings
 
 static const char* const END_WORDS[] = {"finished", "lost", "abandoned", "closed"};
@@ -70,8 +73,20 @@ std::string format_replay_head(const Replay& replay) {
     return text + "clock " + std::to_string(replay.start_ticks) + "\n";
 }
 
+uint64_t replay_step_gap(const ReplayItem& item, uint64_t step) {
+    const uint64_t in_round = step % (1 + item.more_gaps.size());
+    return in_round == 0 ? item.gap : item.more_gaps[in_round - 1];
+}
+
+uint64_t replay_item_readings(const ReplayItem& item) {
+    uint64_t round = item.gap;
+    for (uint64_t gap : item.more_gaps) round += gap;
+    return round * item.repeat;
+}
+
 static std::string item_token(const ReplayItem& item) {
     std::string token = std::to_string(item.gap);
+    for (uint64_t gap : item.more_gaps) token += "," + std::to_string(gap);
     switch (item.change) {
         case ReplayChange::KEY: return token + "k" + encode_bytes(item.key);
         case ReplayChange::FOCUS: return token + (item.focus ? "f1" : "f0");
@@ -97,23 +112,53 @@ static void write_token(ReplayTokens* tokens, const std::string& token) {
     tokens->line_length += token.size();
 }
 
+// How many times the round of `length` steps at `start` comes in a row.
+static size_t rounds_at(const std::vector<uint64_t>& steps, size_t start, size_t length) {
+    size_t rounds = 1;
+    while (start + (rounds + 1) * length <= steps.size() &&
+           std::equal(steps.begin() + start, steps.begin() + start + length, steps.begin() + start + rounds * length))
+        ++rounds;
+    return rounds;
+}
+
+// The waiting steps as tokens: at each place the round that covers the most steps in a row.
+static void write_steps(ReplayTokens* tokens) {
+    const std::vector<uint64_t>& steps = tokens->steps;
+    for (size_t start = 0; start < steps.size();) {
+        ReplayItem item;
+        item.change = ReplayChange::CLOCK;
+        item.ticks = tokens->step_ticks;
+        size_t length = 1;
+        for (size_t round = 1; round <= REPLAY_MAX_ROUND && start + round <= steps.size(); ++round) {
+            const size_t rounds = rounds_at(steps, start, round);
+            if (rounds >= 2 && rounds * round > item.repeat * length) {
+                length = round;
+                item.repeat = rounds;
+            }
+        }
+        item.gap = steps[start];
+        item.more_gaps.assign(steps.begin() + start + 1, steps.begin() + start + length);
+        write_token(tokens, item_token(item));
+        start += length * item.repeat;
+    }
+    tokens->steps.clear();
+}
+
 void add_replay_item(ReplayTokens* tokens, const ReplayItem& item) {
-    std::optional<ReplayItem>& run = tokens->run;
-    if (run && item.change == ReplayChange::CLOCK && item.gap == run->gap && item.ticks == run->ticks) {
-        run->repeat += item.repeat;
+    if (item.change != ReplayChange::CLOCK || item.ticks != tokens->step_ticks) write_steps(tokens);
+    if (item.change != ReplayChange::CLOCK) {
+        write_token(tokens, item_token(item));
         return;
     }
-    if (run) write_token(tokens, item_token(*run));
-    run.reset();
-    if (item.change == ReplayChange::CLOCK)
-        run = item;
-    else
-        write_token(tokens, item_token(item));
+    tokens->step_ticks = item.ticks;
+    for (uint64_t step = 0; step < (1 + item.more_gaps.size()) * item.repeat; ++step) {
+        tokens->steps.push_back(replay_step_gap(item, step));
+        if (tokens->steps.size() >= WAITING_STEPS) write_steps(tokens);
+    }
 }
 
 void end_replay_tokens(ReplayTokens* tokens) {
-    if (tokens->run) write_token(tokens, item_token(*tokens->run));
-    tokens->run.reset();
+    write_steps(tokens);
     if (tokens->line_length > 0) tokens->text += '\n';
     tokens->line_length = 0;
 }
@@ -150,11 +195,28 @@ static std::vector<std::string_view> words_of(std::string_view line) {
     return words;
 }
 
+// The gaps before a token's letter, "5" or "3,3,4"; false when they are none.
+static bool parse_gaps(std::string_view text, ReplayItem* item) {
+    for (bool first = true;; first = false) {
+        const size_t comma = std::min(text.find(','), text.size());
+        uint64_t gap = 0;
+        if (!parse_number(text.substr(0, comma), &gap) || gap > REPLAY_MAX_READINGS) return false;
+        if (first)
+            item->gap = gap;
+        else if (item->more_gaps.size() + 1 < REPLAY_MAX_ROUND)
+            item->more_gaps.push_back(gap);
+        else
+            return false;
+        if (comma == text.size()) return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
 // The item of one token; false when the token is none.
 static bool parse_token(std::string_view token, ReplayItem* item) {
-    const size_t letter = token.find_first_not_of("0123456789");
-    if (letter == 0 || letter == std::string_view::npos || !parse_number(token.substr(0, letter), &item->gap))
-        return false;
+    const size_t letter = token.find_first_not_of("0123456789,");
+    if (letter == 0 || letter == std::string_view::npos || !parse_gaps(token.substr(0, letter), item)) return false;
+    if (!item->more_gaps.empty() && token[letter] != 't') return false;
     std::string_view rest = token.substr(letter + 1);
     switch (token[letter]) {
         case 'k':
@@ -274,9 +336,8 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
         for (std::string_view token : words) {
             ReplayItem item;
             if (!parse_token(token, &item)) return fault("not an item: \"" + std::string(token.substr(0, 40)) + "\"");
-            // Gap and repeat each below the cap, so the product cannot overflow.
-            if (item.gap > REPLAY_MAX_READINGS) return fault("more readings than any game takes");
-            readings += item.gap * item.repeat;
+            // Gaps and repeat each below the cap, so the product cannot overflow.
+            readings += replay_item_readings(item);
             if (readings > REPLAY_MAX_READINGS) return fault("more readings than any game takes");
             replay->items.push_back(std::move(item));
         }

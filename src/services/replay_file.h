@@ -17,18 +17,27 @@ constexpr uint64_t REPLAY_MAX_READINGS = uint64_t{1} << 25;
 constexpr int REPLAY_TABLE_PLACES = 10;
 
 // What changed at one reading of the game: a key read (in inkey form), the clock moving on by
-// whole ticks, or the keyboard focus as read. A clock step may stand for `repeat` equal steps,
-// each `gap` readings after the one before.
+// whole ticks, or the keyboard focus as read. A clock item stands for a round of steps of
+// `ticks` each, the first `gap` readings after the item before and each further one the next of
+// `more_gaps` after the one before it; the round comes `repeat` times in a row.
 enum class ReplayChange { KEY, CLOCK, FOCUS };
+
+constexpr size_t REPLAY_MAX_ROUND = 8;   // clock steps in one round
 
 struct ReplayItem {
     uint64_t gap = 0;       // readings since the item before (or since reading 0)
     ReplayChange change = ReplayChange::KEY;
     std::string key;        // KEY
     uint64_t ticks = 1;     // CLOCK
+    std::vector<uint64_t> more_gaps;   // CLOCK
     uint64_t repeat = 1;    // CLOCK
     bool focus = true;      // FOCUS
 };
+
+// The readings from the item before to the item's last step.
+uint64_t replay_item_readings(const ReplayItem& item);
+// The gap before step `step` (0 the first) of a clock item.
+uint64_t replay_step_gap(const ReplayItem& item, uint64_t step);
 
 enum class ReplayEnd { FINISHED, LOST, ABANDONED, CLOSED };
 
@@ -60,12 +69,14 @@ struct Replay {
 
 // The first line, the table and the start clock.
 std::string format_replay_head(const Replay& replay);
-// The items in the file's tokens, in lines of about 72 characters. Equal clock steps in a row
-// become one token; the run waits in `run` until an item of another kind or gap ends it.
+// The items in the file's tokens, in lines of about 72 characters. Clock steps of the same
+// ticks in a row wait in `steps` (their gaps), at most a few hundred, until another item comes;
+// then rounds of steps that repeat become one token each.
 struct ReplayTokens {
     std::string text;          // the lines made so far; the last one may still grow
     size_t line_length = 0;
-    std::optional<ReplayItem> run;
+    std::vector<uint64_t> steps;
+    uint64_t step_ticks = 1;
 };
 void add_replay_item(ReplayTokens* tokens, const ReplayItem& item);
 // Writes out the waiting run and ends the line.

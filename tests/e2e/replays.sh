@@ -62,6 +62,7 @@ sed '2{h;d};3{G}' "$replay" > swapped_places.replay
 { head -n 12 "$replay"; tail -n 1 "$replay"; sed -n '13,$p' "$replay" | grep -v '^result'; } > result_first.replay
 sed 's/^zelmaro-replay 1 /zelmaro-replay 2 /' "$replay" > version2.replay
 { head -n 13 "$replay"; echo "0k%0D 99999999999t"; tail -n 1 "$replay"; } > huge_gap.replay
+{ head -n 13 "$replay"; echo "0k%0D 33554432t*2"; tail -n 1 "$replay"; } > many_readings.replay
 { head -n 13 "$replay"; echo "0k%0D 5t*999999999999"; tail -n 1 "$replay"; } > huge_repeat.replay
 { head -n 13 "$replay"; echo "0k%0D 5k%ZZ"; tail -n 1 "$replay"; } > bad_key.replay
 { head -n 13 "$replay"; echo "0k%0D 5t-3"; tail -n 1 "$replay"; } > negative.replay
@@ -83,7 +84,8 @@ check_refused cut_items.replay 'cut short: no Enter'
 check_refused swapped_places.replay 'line 2: expected place 1'
 check_refused result_first.replay 'cut short: no Enter'
 check_refused version2.replay 'made in replay format version 2; this program plays version 1 only'
-check_refused huge_gap.replay 'more readings than any game takes'
+check_refused huge_gap.replay 'not an item: "99999999999t"'
+check_refused many_readings.replay 'more readings than any game takes'
 check_refused huge_repeat.replay 'not an item'
 check_refused bad_key.replay 'not an item: "5k%ZZ"'
 check_refused negative.replay 'not an item'

@@ -38,6 +38,16 @@ static ReplayItem key_item(uint64_t gap, const std::string& key) {
     return item;
 }
 
+static std::string whole_replay(const std::string& body, const std::string& result) {
+    Replay head;
+    head.program_version = "1.1";
+    head.language = "ru";
+    for (int place = 0; place < REPLAY_TABLE_PLACES; ++place) head.table.push_back({"No Name", 5000});
+    head.table[0] = {"\x80\xa2 %x", 812};
+    head.start_ticks = 786240;
+    return format_replay_head(head) + body + result;
+}
+
 TEST(ReplayTokens, EqualClockStepsInARowBecomeOneToken) {
     ReplayItem lost;
     lost.change = ReplayChange::FOCUS;
@@ -46,6 +56,24 @@ TEST(ReplayTokens, EqualClockStepsInARowBecomeOneToken) {
     EXPECT_EQ(tokens_of({key_item(0, KEY_ENTER), clock_item(3), clock_item(3), clock_item(3), clock_item(4),
                          clock_item(4, 29), key_item(0, KEY_UP), lost, key_item(1, "%")}),
               "0k%0D 3t*3 4t 4t29 0k%00H 2f0 1k%25\n");
+}
+
+TEST(ReplayTokens, RoundsOfStepsThatRepeatBecomeOneToken) {
+    ReplayTokens tokens;
+    add_replay_item(&tokens, key_item(0, KEY_ENTER));
+    for (int round = 0; round < 12; ++round)
+        for (uint64_t gap : {3, 3, 3, 3, 4}) add_replay_item(&tokens, clock_item(gap));
+    add_replay_item(&tokens, clock_item(5));
+    end_replay_tokens(&tokens);
+    EXPECT_EQ(tokens.text, "0k%0D 3,3,3,3,4t*12 5t\n");
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(parse_replay(whole_replay(tokens.text, "result lost level 1 lost 4 steps - total 0 readings 207\n"),
+                             &replay, &error))
+        << error;
+    ASSERT_EQ(replay.items.size(), 3u);
+    EXPECT_EQ(replay_item_readings(replay.items[1]), 16u * 12);
+    EXPECT_EQ(replay_step_gap(replay.items[1], 9), 4u);
 }
 
 TEST(ReplayTokens, LinesStayShort) {
@@ -58,16 +86,6 @@ TEST(ReplayTokens, LinesStayShort) {
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) EXPECT_LE(line.size(), 72u);
     EXPECT_GT(count, 5);
-}
-
-static std::string whole_replay(const std::string& body, const std::string& result) {
-    Replay head;
-    head.program_version = "1.1";
-    head.language = "ru";
-    for (int place = 0; place < REPLAY_TABLE_PLACES; ++place) head.table.push_back({"No Name", 5000});
-    head.table[0] = {"\x80\xa2 %x", 812};
-    head.start_ticks = 786240;
-    return format_replay_head(head) + body + result;
 }
 
 TEST(ReplayFile, ReadsBackWhatIsWritten) {
@@ -124,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(Tokens, ReplayBadBody, testing::Values(
     BadBody{"RepeatZero", "0k%0D 5t*0\n", "not an item"},
     BadBody{"SignedGap", "0k%0D +5t\n", "not an item"},
     BadBody{"MoreThanADay", "0k%0D 5t1572481\n", "not an item"},
+    BadBody{"RoundTooLong", "0k%0D 1,1,1,1,1,1,1,1,1t\n", "not an item"},
+    BadBody{"RoundOfKeys", "0k%0D 1,1k%41\n", "not an item"},
+    BadBody{"EmptyGapInRound", "0k%0D 1,,1t\n", "not an item"},
     BadBody{"NoEnter", "5t\n", "no Enter"},
     BadBody{"ResultTooSoon", "0k%0D 99t\n", "the result comes before the last item"}), name_field);
 
