@@ -14,17 +14,24 @@
 #include "platform/sdl/sdl_backend.h"
 #include "run.h"
 #include "services/program_end.h"
+#include "services/replay.h"
+#include "services/screen.h"
 #include "services/texts.h"
 #include "shell/data_folder.h"
+#include "shell/replays.h"
 
 constexpr int EXIT_BAD_OPTIONS = 2;
 
 static const char* USAGE =
     "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--aspect=square] [--speaker=SOUND]\n"
-    "               [--screenshot-dir DIR] [--autoplay] [--data-dir DIR | --user-data] [--lang LANG]\n"
-    "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
+    "               [--screenshot-dir DIR] [--autoplay] [--data-dir DIR | --user-data] [--record-to DIR]\n"
     "               [--lang LANG]\n"
-    "       zelmaro --headless --autoplay --games N [--clock SECONDS] [--data-dir DIR] [--lang LANG]\n"
+    "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
+    "               [--record-to DIR] [--lang LANG]\n"
+    "       zelmaro --headless --autoplay --games N [--clock SECONDS] [--data-dir DIR] [--record-to DIR]\n"
+    "               [--lang LANG]\n"
+    "       zelmaro [--headless [--script FILE]] --replay FILE | --replay-place N [--final-snapshot FILE]\n"
+    "       zelmaro --verify FILE [--final-snapshot FILE]\n"
     "       zelmaro --help | --version\n"
     "Mow three fields of grass with as few steps as possible; the ten best totals are kept in\n"
     "the record table TOP10.TBL.\n"
@@ -79,6 +86,21 @@ static const char* USAGE =
     "                   and after N games a summary and the end (no script is needed); its\n"
     "                   results enter TOP10.TBL like a player's\n"
     "\n"
+    "Replays (every game from the Enter on the menu's game item to its result):\n"
+    "  --record-to DIR  keep the replays in DIR (made when missing), in any mode; without it\n"
+    "                   the window keeps them in replays/ of the data folder of --data-dir or\n"
+    "                   --user-data, and a plain run keeps none. Kept: the last 50 games and\n"
+    "                   the games of the table's entries\n"
+    "  --replay FILE    play a replay back, in the window at its own pace: Space holds and goes\n"
+    "                   on, Right and Left make it 2, 4, 8 times faster and slower again, Escape\n"
+    "                   ends it; it ends where the game would ask for a name, telling the result\n"
+    "  --replay-place N play the replay kept for place N (1-10) of the table (in the folder of\n"
+    "                   --record-to, else replays/ of the data folder, by default the player's)\n"
+    "  --verify FILE    play a replay headless at full speed, with its own record table, and\n"
+    "                   print its result; exit status 0 when it is the one recorded, 3 when not\n"
+    "  --final-snapshot FILE\n"
+    "                   headless or --verify: the last picture of the replay as FILE (.png or .txt)\n"
+    "\n"
     "Other options:\n"
     "  --lang LANG      the language of the texts on screen: ru (Russian, the default) or en\n"
     "                   (English); the record table is the same in both\n"
@@ -87,7 +109,9 @@ static const char* USAGE =
     "\n"
     "Exit status: 0 when the player leaves the game or closes the window, 1 after a fatal failure\n"
     "(no record table, no display, an unusable data folder, a table that cannot be saved), 2 for\n"
-    "bad options, a bad script, or a snapshot or audio log that cannot be written.\n";
+    "bad options, a bad script, a file that is no replay or one cut short before its result, or a\n"
+    "snapshot or audio log that cannot be written; 3 for a replay that does not come to its\n"
+    "recorded result.\n";
 
 struct Options {
     bool headless = false;
@@ -100,6 +124,11 @@ struct Options {
     bool autoplay = false;
     int report_games = 0;      // --games
     Language language = Language::RUSSIAN;
+    std::string record_folder;   // --record-to, absolute
+    std::string replay_path;     // --replay or --verify
+    int replay_place = 0;        // --replay-place
+    bool verify = false;
+    std::string final_snapshot;
 };
 
 static bool parse_number(std::string_view text, double* value) { return whole_number(text, value) && std::isfinite(*value); }
@@ -111,7 +140,9 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         std::string_view option = argv[i];
         bool takes_value = option == "--script" || option == "--clock" || option == "--audio-log" ||
                            option == "--scale" || option == "--data-dir" || option == "--games" ||
-                           option == "--screenshot-dir" || option == "--lang";
+                           option == "--screenshot-dir" || option == "--lang" || option == "--record-to" ||
+                           option == "--replay" || option == "--replay-place" || option == "--verify" ||
+                           option == "--final-snapshot";
         if (takes_value && i + 1 >= argc) {
             *error = std::string(option) + " needs a value";
             return false;
@@ -145,6 +176,23 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
                 return false;
             }
             options->language = *language;
+        } else if (option == "--record-to") {
+            if (value.empty()) {
+                *error = "--record-to needs a folder";
+                return false;
+            }
+            options->record_folder = std::filesystem::absolute(value).string();   // before the data folder
+        } else if (option == "--replay" || option == "--verify") {
+            options->replay_path = std::filesystem::absolute(value).string();
+            options->verify = option == "--verify";
+        } else if (option == "--replay-place") {
+            if (!parse_number(value, &number) || number != std::floor(number) || number < 1 || number > 10) {
+                *error = "--replay-place needs a place from 1 to 10";
+                return false;
+            }
+            options->replay_place = static_cast<int>(number);
+        } else if (option == "--final-snapshot") {
+            options->final_snapshot = std::filesystem::absolute(value).string();
         } else if (option == "--headless") {
             options->headless = true;
         } else if (option == "--script") {
@@ -197,7 +245,23 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
             return false;
         }
     }
-    if (options->user_data && !options->data_folder.empty()) {
+    const bool replay = !options->replay_path.empty() || options->replay_place > 0;
+    if (options->verify) options->headless = true;
+    if (!options->replay_path.empty() + (options->replay_place > 0) > 1 ||
+        (options->verify && options->replay_place > 0)) {
+        *error = "--replay, --replay-place and --verify each name the one replay to play";
+    } else if (replay && options->autoplay) {
+        *error = "a replay plays on its own: no --autoplay";
+    } else if (!options->replay_path.empty() && !options->record_folder.empty()) {
+        *error = "a replay records nothing: no --record-to (--replay-place takes it as the folder to look in)";
+    } else if (options->verify && !options->headless_options.script_path.empty()) {
+        *error = "--verify plays at full speed with no script (--headless --replay FILE --script FILE does)";
+    } else if (!options->final_snapshot.empty() && !(replay && options->headless)) {
+        *error = "--final-snapshot needs --verify or --headless with --replay";
+    } else if (!options->final_snapshot.empty() && !options->final_snapshot.ends_with(".png") &&
+               !options->final_snapshot.ends_with(".txt")) {
+        *error = "--final-snapshot needs a file ending in .png or .txt";
+    } else if (options->user_data && !options->data_folder.empty()) {
         *error = "--data-dir and --user-data name two different folders";
     } else if (options->headless && window_option) {
         *error = "--scale, --fullscreen, --mute, --aspect, --speaker and --screenshot-dir are for the window, not --headless";
@@ -206,10 +270,31 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     } else if (options->report_games > 0 && !(options->autoplay && options->headless)) {
         *error = "--games needs --headless --autoplay";
     } else if (options->headless && options->headless_options.script_path.empty() &&
-               options->report_games == 0) {
-        *error = "--headless needs --script FILE (or --autoplay --games N)";
+               options->report_games == 0 && !replay) {
+        *error = "--headless needs --script FILE (or --autoplay --games N, or --replay FILE)";
     }
     return error->empty();
+}
+
+static bool find_place_replay(Options* options, std::string* error) {
+    if (options->data_folder.empty() && options->record_folder.empty()) options->user_data = true;
+    if ((options->user_data || !options->data_folder.empty()) && !enter_chosen_folder(options->data_folder, options->user_data, error)) return false;
+    options->user_data = false;
+    options->data_folder.clear();
+    std::error_code failure;
+    const std::string folder = options->record_folder.empty()
+                                   ? (std::filesystem::current_path(failure) / REPLAY_FOLDER_NAME).string()
+                                   : options->record_folder;
+    options->record_folder.clear();
+    return find_kept_replay(folder, options->replay_place, &options->replay_path, error);
+}
+
+// The replay to play; --verify takes only one that holds its result.
+static bool read_replay(const Options& options, Replay* replay, std::string* error) {
+    if (!read_replay_file(options.replay_path, replay, error)) return false;
+    if (!options.verify || replay->result) return true;
+    *error = "the replay " + options.replay_path + " is cut short before its result";
+    return false;
 }
 
 int main(int argc, char** argv) {
@@ -228,6 +313,15 @@ int main(int argc, char** argv) {
         return EXIT_NORMAL;
     }
     set_language(options.language);
+    if (options.replay_place > 0 && !find_place_replay(&options, &error)) {
+        std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
+        return EXIT_BAD_OPTIONS;
+    }
+    Replay replay;
+    if (!options.replay_path.empty() && !read_replay(options, &replay, &error)) {
+        std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
+        return EXIT_BAD_OPTIONS;
+    }
     if (options.headless) {
         if (!install_headless(options.headless_options, &error)) {
             std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
@@ -241,5 +335,12 @@ int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     const std::string no_display_hint = std::string("no display was found (") +
                                         (display && *display ? "the one DISPLAY names does not answer" : "DISPLAY is not set") + ")";
-    return run({options.data_folder, options.user_data, options.autoplay, options.report_games, no_display_hint});
+    int exit_status = run({options.data_folder, options.user_data, options.autoplay, options.report_games, no_display_hint,
+                           options.record_folder, !options.headless, options.replay_path.empty() ? nullptr : &replay,
+                           !options.verify});
+    if (!options.final_snapshot.empty() && !write_snapshot(options.final_snapshot, screen_frame(), &error)) {
+        std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
+        exit_status = EXIT_SCRIPT_ERROR;
+    }
+    return exit_status;
 }

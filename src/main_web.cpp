@@ -12,6 +12,7 @@
 #include "records/record_file.h"
 #include "run.h"
 #include "services/texts.h"
+#include "shell/replays.h"
 
 static const std::string DATA_FOLDER = "/data";
 constexpr double MAX_CLOCK_SPEED = 100;
@@ -23,6 +24,26 @@ EM_JS(double, address_number, (const char* name), {
     var value = new URLSearchParams(location.search).get(UTF8ToString(name));
     return value === null || value.length == 0 ? NaN : Number(value);
 });
+
+// ?replay=NAME: a file of the data folder, named without a way out of it (replays/NAME, or the
+// one the page took from the player); empty when the address asks for none.
+EM_JS(int, address_replay, (char* name, int capacity), {
+    var value = new URLSearchParams(location.search).get('replay');
+    if (value === null || lengthBytesUTF8(value) >= capacity) return 0;
+    stringToUTF8(value, name, capacity);
+    return 1;
+});
+
+static std::string replay_to_watch() {
+    char asked[256];
+    if (!address_replay(asked, sizeof asked)) return "";
+    const std::string name = asked;
+    const std::string folder = std::string(REPLAY_FOLDER_NAME) + "/";
+    const std::string_view file = std::string_view(name).substr(name.starts_with(folder) ? folder.size() : 0);
+    constexpr std::string_view PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-";
+    if (file.empty() || file[0] == '.' || file.find_first_not_of(PLAIN) != std::string_view::npos) return "";
+    return DATA_FOLDER + "/" + name;
+}
 
 // The page asks before it takes an uploaded table: one the game could not read would stop it.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_records_acceptable(const char* bytes, int length) {
@@ -48,5 +69,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zelmaro: ?speed needs a number from 1 to 100; the clock runs at 1\n");
     }
     install_web_backend(clock_speed);
-    return run({DATA_FOLDER, false, address_has("autoplay") != 0, 0, ""});
+    // A replay that cannot be read is told and the game starts as usual.
+    Replay replay;
+    std::string error;
+    const std::string watched = replay_to_watch();
+    const bool watching = !watched.empty() && read_replay_file(watched, &replay, &error);
+    if (!error.empty()) std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
+    return run({DATA_FOLDER, false, address_has("autoplay") != 0, 0, "", "", true, watching ? &replay : nullptr, true});
 }

@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "autoplay/autoplay.h"
 #include "platform/backend.h"
@@ -8,10 +9,10 @@
 #include "services/program_end.h"
 #include "shell/data_folder.h"
 #include "shell/program_flow.h"
+#include "shell/replays.h"
 
-// Moves the run into the folder of the plan; false with a message in *error.
-static bool enter_chosen_folder(const RunPlan& plan, std::string* error) {
-    if (!plan.user_data) return enter_data_folder(plan.data_folder, error);
+bool enter_chosen_folder(const std::string& data_folder, bool user_data, std::string* error) {
+    if (!user_data) return enter_data_folder(data_folder, error);
     std::string folder = user_data_folder();
     if (folder.empty()) {
         *error = "Cannot find the data folder: neither XDG_DATA_HOME nor HOME is set";
@@ -34,8 +35,15 @@ int run(const RunPlan& plan) {
         // A data folder that cannot be used is shown in the window, as started from a desktop
         // menu no one would read standard error.
         std::string error;
-        if ((plan.user_data || !plan.data_folder.empty()) && !enter_chosen_folder(plan, &error)) fatal_message(error);
+        const bool own_folder = plan.user_data || !plan.data_folder.empty();
+        if (own_folder && !enter_chosen_folder(plan.data_folder, plan.user_data, &error)) fatal_message(error);
+        std::error_code no_folder;
+        if (!plan.record_folder.empty())
+            keep_replays_in(plan.record_folder);
+        else if (own_folder && plan.keeps_replays)
+            keep_replays_in((std::filesystem::current_path(no_folder) / REPLAY_FOLDER_NAME).string());
         if (plan.autoplay) start_autoplay(plan.report_games);
+        if (plan.replay) run_replay(*plan.replay, plan.replay_paced);
         run_program();
     } catch (const ProgramEnd& end) {
         exit_status = end.exit_status;

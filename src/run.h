@@ -1,8 +1,11 @@
 // The run after the backend is installed, the same for the desktop and the browser: open the
-// display, move into the data folder, start the autoplay when asked, run the program, end.
+// display, move into the data folder, keep the replays, start the autoplay or a playback when
+// asked, run the program, end.
 #pragma once
 
 #include <string>
+
+#include "services/replay_file.h"
 
 struct RunPlan {
     std::string data_folder;       // where the run works; empty: the current directory
@@ -10,7 +13,15 @@ struct RunPlan {
     bool autoplay = false;
     int report_games = 0;          // the autoplay's report mode: games before the end, 0 for none
     std::string no_display_hint;   // told on standard error when no display opens; "" for nothing
+    std::string record_folder;     // --record-to: the replays kept there, in any mode
+    bool keeps_replays = false;    // the window or the page: in replays/ of a data folder of its own
+    const Replay* replay = nullptr;   // played back from the main menu to its result
+    bool replay_paced = false;     // at its own pace, as watched (not the check)
 };
+
+// Moves the run into the folder of --data-dir (user_data false) or --user-data; false with a
+// message in *error.
+bool enter_chosen_folder(const std::string& data_folder, bool user_data, std::string* error);
 
 // The exit status of the run; the backend is closed.
 int run(const RunPlan& plan);

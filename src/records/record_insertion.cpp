@@ -9,6 +9,8 @@
 #include "services/texts.h"
 
 static const std::string NO_NAME = "No Name";
+
+std::string player_name;
 static const char PROMPT[] = " Введите Ваше имя ";
 static const char PROMPT_LIMIT[] = " (не более 8-и символов) ";
 
@@ -70,27 +72,27 @@ std::string enter_name() {
     set_color(NAME_COLOUR);
     paint(191, 198, 7, 0);
     // Only single characters are taken, so the name's length is the count of keys taken.
-    std::string player_name;
+    std::string name;
     set_showing(Showing::NAME_ENTRY);
-    while (static_cast<int>(player_name.size()) < NAME_LENGTH) {
+    while (static_cast<int>(name.size()) < NAME_LENGTH) {
         const std::string name_key = inkey();
         if (name_key == KEY_ENTER) break;
         if (name_key == KEY_BACKSPACE) {
-            if (!player_name.empty()) player_name.pop_back();
-            show_name(player_name);
+            if (!name.empty()) name.pop_back();
+            show_name(name);
         } else if (is_name_character(name_key)) {
-            player_name += name_key;
-            show_name(player_name);
+            name += name_key;
+            show_name(name);
         }
     }
     set_showing(Showing::NOTHING_SPECIAL);
-    return player_name.empty() ? NO_NAME : player_name;
+    return name.empty() ? NO_NAME : name;
 }
 
 Phase record_result(int total_steps) {
     const int new_place = find_new_place(record_table, total_steps);
     if (new_place == 0) return Phase::MAIN_MENU;
-    const std::string player_name = enter_name();
+    player_name = enter_name();
     // Another game may have saved since this one read the table: the result takes its place in
     // the table as the file holds it at the save.
     update_records([&](const RecordTable& now) {

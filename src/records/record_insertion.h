@@ -11,6 +11,9 @@ constexpr int NAME_ROW = 17;
 constexpr int NAME_COLUMN = 37;
 constexpr int NAME_COLOUR = 11;   // the name, and the text colour the window leaves
 
+// The name typed for the last result that entered the table.
+extern std::string player_name;
+
 // The place 1 to 10 that a total takes in the table, below every equal total; 0 when it does
 // not beat place 10.
 int find_new_place(const RecordTable& table, double total_steps);

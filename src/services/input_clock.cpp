@@ -1,5 +1,6 @@
 // Keyboard, clock and random numbers: inkey over the backend's key buffer, the 18.2 Hz tick
-// clock since midnight, the waits, and the random generator with its last number.
+// clock since midnight, the waits, and the random generator with its last number. Every key,
+// focus and clock reading of the game passes the replay's recorder, or comes from its player.
 #include "services/input_clock.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "services/program_end.h"
+#include "services/replay.h"
 #include "services/screen.h"
 
 constexpr double TICKS_PER_DAY = SECONDS_PER_DAY * TICKS_PER_SECOND;
@@ -26,9 +28,17 @@ struct Keyboard {
     Typist typist = nullptr;
     std::deque<std::string> typed;   // by the typist, read after the keyboard's own keys
     bool waiting = false;            // inside wait_for_key
+    bool typing = false;             // inside the typist: its clock readings are not the game's
 };
 
 static Keyboard keyboard;
+
+// Sets the flag for its lifetime, so it is cleared also when the program ends meanwhile.
+struct Raised {
+    bool& flag;
+    explicit Raised(bool& raised) : flag(raised) { flag = true; }
+    ~Raised() { flag = false; }
+};
 
 // Every wait first hands a changed picture over to be shown.
 static void show_changed_screen() {
@@ -71,28 +81,50 @@ static bool poll_key(std::string* key) {
     return true;
 }
 
-std::string inkey() {
-    show_changed_screen();
-    backend.idle((tick_count() + 1) / TICKS_PER_SECOND);
-    end_if_quit();
+// In playback a reading waits until the replay's clock is due on the machine's; the machine's
+// keys meanwhile are the viewer's. The viewer's Escape, and a recorded window close, end there.
+static PlayedReading played_reading(ReadingKind kind) {
+    PlayedReading reading = next_played_reading(kind);
+    for (;;) {
+        end_if_quit();
+        for (std::string key; poll_key(&key);) playback_viewer_key(key, backend.clock_seconds());
+        if (playback_stopped() || playback_closed() || playback_ran_out()) end_program(EXIT_NORMAL);
+        const double due = playback_due_seconds();
+        if (backend.clock_seconds() >= due) return reading;
+        show_changed_screen();
+        backend.wait_until(std::min(due, backend.clock_seconds() + 0.1));
+    }
+}
+
+static std::string typed_key() {
     std::string key;
     if (poll_key(&key)) {
         if (keyboard.typist) set_typist(nullptr);   // the player takes over
         return key;
     }
-    if (keyboard.typist) keyboard.typist();
+    if (keyboard.typist) {
+        const Raised typing(keyboard.typing);
+        keyboard.typist();
+    }
     if (keyboard.typed.empty()) return key;
     key = keyboard.typed.front();
     keyboard.typed.pop_front();
     return key;
 }
 
+std::string inkey() {
+    show_changed_screen();
+    if (replay_playing()) return played_reading(ReadingKind::KEY).key;
+    backend.idle((tick_count() + 1) / TICKS_PER_SECOND);
+    end_if_quit();
+    const std::string key = typed_key();
+    note_reading(tick_count());
+    note_key(key);
+    return key;
+}
+
 void wait_for_key() {
-    // Cleared also when a closed window ends the program from inside the wait.
-    struct Waiting {
-        Waiting() { keyboard.waiting = true; }
-        ~Waiting() { keyboard.waiting = false; }
-    } waiting;
+    const Raised waiting(keyboard.waiting);   // cleared also when a closed window ends the wait
     while (inkey().empty()) {
     }
 }
@@ -108,9 +140,26 @@ Typist current_typist() { return keyboard.typist; }
 
 void type_key(const std::string& key) { keyboard.typed.push_back(key); }
 
-bool display_has_focus() { return backend.machine_state().focus; }
+bool display_has_focus() {
+    if (replay_playing()) return played_reading(ReadingKind::FOCUS).focus;
+    const bool focus = backend.machine_state().focus;
+    note_reading(tick_count());
+    note_focus(focus);
+    return focus;
+}
 
-double timer() { return std::fmod(tick_count(), TICKS_PER_DAY) / TICKS_PER_SECOND; }
+// The clock as the game reads it: from the replay in playback, noted while recording.
+static double read_ticks() {
+    if (keyboard.typing) return tick_count();
+    if (replay_playing()) return played_reading(ReadingKind::CLOCK).clock_ticks;
+    const double ticks = tick_count();
+    note_reading(ticks);
+    return ticks;
+}
+
+double timer() { return std::fmod(read_ticks(), TICKS_PER_DAY) / TICKS_PER_SECOND; }
+
+double clock_ticks() { return tick_count(); }
 
 double seconds_since(double earlier) {
     double seconds = std::fmod(timer() - earlier, SECONDS_PER_DAY);
@@ -118,6 +167,7 @@ double seconds_since(double earlier) {
 }
 
 void delay(double seconds) {
+    if (replay_playing()) return;   // the replay's clock paces the readings that follow
     double target_ticks = tick_count() + std::nearbyint(seconds * TICKS_PER_SECOND);
     for (;;) {
         end_if_quit();

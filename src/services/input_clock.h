@@ -33,6 +33,8 @@ void type_key(const std::string& key);
 bool display_has_focus();
 // Seconds since midnight, in whole ticks.
 double timer();
+// Whole ticks of the machine's clock since the midnight before the run, as no game reading.
+double clock_ticks();
 // Seconds from `earlier` (a timer reading) to now, taken modulo a day so waits survive midnight.
 double seconds_since(double earlier);
 // Waits seconds × 18.2 ticks, rounded to the nearest tick. A closed window ends the program.

@@ -99,6 +99,8 @@ std::optional<Language> language_named(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view language_name(Language named) { return named == Language::ENGLISH ? "en" : "ru"; }
+
 void set_language(Language chosen) { language = chosen; }
 Language current_language() { return language; }
 

@@ -12,6 +12,8 @@ enum class Language { RUSSIAN, ENGLISH };
 
 // "ru" or "en"; nothing for any other name.
 std::optional<Language> language_named(std::string_view name);
+// The name language_named takes: "ru" or "en".
+std::string_view language_name(Language language);
 void set_language(Language language);
 Language current_language();
 

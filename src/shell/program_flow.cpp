@@ -12,15 +12,32 @@
 #include "services/screen.h"
 #include "shell/help_pages.h"
 #include "shell/main_menu.h"
+#include "shell/replays.h"
 #include "shell/title_screen.h"
 
 Phase current_phase = Phase::TITLE_SCREEN;
 
+static void run_phase_loop(Phase phase);
+
 void run_program() {
     load_records();
-    Phase phase = Phase::TITLE_SCREEN;
+    run_phases(Phase::TITLE_SCREEN);
+}
+
+void run_phases(Phase first) {
+    try {
+        run_phase_loop(first);
+    } catch (const ProgramEnd&) {
+        replay_program_ends();
+        throw;
+    }
+    end_program(EXIT_NORMAL);
+}
+
+static void run_phase_loop(Phase phase) {
     while (phase != Phase::END) {
         current_phase = phase;
+        const Phase from = phase;
         switch (phase) {
             case Phase::TITLE_SCREEN: phase = show_title_screen(); break;
             case Phase::MAIN_MENU: phase = go_to_main_menu(); break;
@@ -33,8 +50,8 @@ void run_program() {
             case Phase::RECORD_TABLE: phase = show_record_table(); break;
             case Phase::END: break;
         }
+        follow_phase_for_replay(from, phase);
     }
-    end_program(EXIT_NORMAL);
 }
 
 Phase start_new_game() {

@@ -9,4 +9,6 @@ extern Phase current_phase;
 
 // Start-up, then the phases until the end. Ends by end_program.
 [[noreturn]] void run_program();
+// The phases from `first` until the end. Ends by end_program.
+[[noreturn]] void run_phases(Phase first);
 Phase start_new_game();

@@ -168,6 +168,12 @@ TEST_F(SdlWindow, TitleTellsOfAHeldPlayAndASavedScreenshot) {
     backend.present(Frame{640, 480, pixels, nullptr, 12, {Showing::PLAY_RUNNING, ""}});
     keys();
     EXPECT_EQ(title(), "Zelmaro");
+    backend.present(Frame{640, 480, pixels, nullptr, 12, {Showing::PLAY_RUNNING, "replay 2×"}});
+    keys();
+    EXPECT_EQ(title(), "Zelmaro — replay 2×") << "a notice, such as a replay's speed, after the name";
+    backend.present(Frame{640, 480, pixels, nullptr, 12, {Showing::PLAY_RUNNING, ""}});
+    keys();
+    EXPECT_EQ(title(), "Zelmaro");
     backend.present(Frame{640, 480, pixels, nullptr, 12, {Showing::PLAY_HELD, "saving"}});
     keys();
     EXPECT_EQ(title(), "Zelmaro — saving") << "a notice comes before the pause";

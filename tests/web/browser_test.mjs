@@ -1,7 +1,8 @@
 // The browser build in the system's Chromium: the title sequence and the menu as the headless
 // program draws them, pixel for pixel, a game's status panel, a game the autoplay finishes
 // entering the record table kept in the browser's storage, the table screen after a reload
-// showing it, the language switch, and no console errors on the way.
+// showing it, the language switch, the kept replays downloaded and checked, a window's replay
+// watched, and no console errors on the way.
 // Usage: node browser_test.mjs SITE_DIR ZELMARO SOURCE_DIR
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -243,6 +244,52 @@ if (!screenshot) {
   await loadReference('/ref/screenshot.png');
   if (!await page.evaluate(shows, '/ref/screenshot.png', FULL)) fail('the F12 screenshot is not the canvas');
 }
+
+// The replays the browser kept: the newest, a game the autoplay played here, downloaded from the
+// page's list and checked by the native program; then a replay made in the window, taken from
+// the player, watched with the speed in the title, ends on the recorded last picture.
+await page.click('#replays summary');
+await page.waitForSelector('#replay-list a', {timeout: 5000}).catch(() => {});   // listed on the toggle event
+const replayNames = await page.$$eval('#replay-list a', (links) => links.map((link) => link.textContent));
+if (!replayNames.length) fail('the page lists no kept replay after the autoplay\'s games');
+await page.click('#replay-list button');
+const keptReplay = await downloaded(/^game-\d{8}-\d{6}-\d{3}\.replay$/);
+if (!keptReplay) {
+  fail('no kept replay was downloaded');
+} else {
+  fs.writeFileSync(path.join(work, 'browser.replay'), keptReplay);
+  try {
+    execFileSync(zelmaro, ['--verify', path.join(work, 'browser.replay')]);
+  } catch (error) {
+    fail(`the browser's replay does not verify: ${error.stdout}`);
+  }
+}
+const titled = (text, timeout) => page.waitForFunction((want) => document.title === want, {timeout}, text)
+  .then(() => true, () => false);
+fs.copyFileSync(path.join(sourceDir, 'tests/replays/losses.png'), path.join(work, 'losses.png'));
+await Promise.all([page.waitForNavigation(),
+  (await page.$('#upload-replay')).uploadFile(path.join(sourceDir, 'tests/replays/losses.replay'))])
+  .catch(() => fail('taking a replay did not start it'));
+if (!await titled('ZELMARO \u2014 replay', 10e3)) fail(`watching a replay, the title is "${await page.title()}"`);
+await page.keyboard.press('ArrowRight');
+if (!await titled('ZELMARO \u2014 replay 2\u00d7', 5e3)) fail(`after Right the title is "${await page.title()}"`);
+await page.keyboard.press('ArrowRight');
+await page.keyboard.press('ArrowRight');
+if (!await titled('ZELMARO \u2014 replay ended: total 0', 60e3)) fail(`at the end the title is "${await page.title()}"`);
+await loadReference('/ref/losses.png');
+if (!await page.evaluate(shows, '/ref/losses.png', FULL)) fail('the watched replay did not end on its last picture');
+// On a phone, by touch: the list opens and a kept game plays.
+await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
+await page.goto(url);
+await page.tap('#replays summary');
+if (!await page.waitForSelector('#replay-list a', {timeout: 5000}).catch(() => null)) {
+  fail('on a phone the page lists no kept replay');
+} else {
+  await Promise.all([page.waitForNavigation(), page.tap('#replay-list a')]).catch(() => fail('a tap did not start the replay'));
+  if (!await titled('ZELMARO \u2014 replay', 10e3)) fail(`on a phone, watching a replay, the title is "${await page.title()}"`);
+}
+await page.setViewport({width: 1000, height: 800});
+await page.goto(url);
 
 // An upload the game could not read leaves the table; a good one replaces it (and the page
 // starts again with it).

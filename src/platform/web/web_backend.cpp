@@ -26,6 +26,7 @@ double web_start_seconds();
 void web_sleep(double ms);
 int web_focus();
 void web_close();
+void web_notice(const char* text);
 }
 
 constexpr int KEY_CAPACITY = 16;   // the longest key: one character in UTF-8, or a key's name
@@ -38,6 +39,7 @@ struct WebState {
     int shown_width = 0;
     int shown_height = 0;
     uint8_t shown_pixels[FRAME_MAX_WIDTH * FRAME_MAX_HEIGHT] = {};
+    std::string notice;
 };
 
 static WebState web;
@@ -81,6 +83,10 @@ static bool same_pixels(const uint8_t* a, const uint8_t* b, int size) {
 
 // The game redraws some marks on every pass of its loops; an unchanged picture is not copied.
 static void web_present(const Frame& frame) {
+    if (frame.context.notice != web.notice) {
+        web.notice = frame.context.notice;
+        web_notice(web.notice.c_str());
+    }
     const int size = frame.width * frame.height;
     if (frame.width == web.shown_width && frame.height == web.shown_height &&
         same_pixels(frame.pixels, web.shown_pixels, size))

@@ -235,6 +235,12 @@ mergeInto(LibraryManager.library, {
   web_focus__deps: ['$WEB'],
   web_focus: function() { return WEB.focus && document.visibilityState !== 'hidden'; },
 
+  // What the program shows, such as a replay and its speed, after the page's name.
+  web_notice: function(text) {
+    text = UTF8ToString(text);
+    document.title = 'ZELMARO' + (text ? ' \u2014 ' + text : '');
+  },
+
   web_close__deps: ['$WEB'],
   web_close: function() {
     if (WEB.view) WEB.view.hidden = true;

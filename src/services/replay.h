@@ -1,0 +1,60 @@
+// Replays at the readings: while a game is recorded, every key, focus and clock reading that
+// inkey, display_has_focus and timer take is counted and its changes kept; in playback those
+// readings come from the replay instead of the machine, paced by its clock.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "services/replay_file.h"
+
+constexpr int EXIT_REPLAY_DIFFERS = 3;
+
+// ---- Recording ----
+
+// Starts recording into the open file: the head of `replay` (its start clock set here), and
+// the Enter that chose the game as reading 0.
+void begin_recording(int fd, const std::string& path, Replay replay, double clock_ticks);
+bool replay_recording();
+// One reading, with the clock in whole ticks as it stood; then the key or focus it read.
+void note_reading(double clock_ticks);
+void note_key(const std::string& key);
+void note_focus(bool focus);
+// The result (its reading count filled in here), after the items; the file stays open for the name.
+void write_recorded_result(ReplayResult result);
+// The name typed for the result, if any; closes the file.
+void end_recording(const std::optional<std::string>& player_name);
+
+// ---- Playback ----
+
+// Plays `replay` from its reading 0. Unpaced, every reading comes at once (the check at full
+// speed); paced, a reading on which the clock moves on waits until the machine's clock has
+// gone as far, at the viewer's speed.
+void begin_playback(const Replay& replay, bool paced, double machine_seconds);
+bool replay_playing();
+// Ends the playback: readings come from the machine again.
+void end_playback();
+
+enum class ReadingKind { KEY, FOCUS, CLOCK };
+struct PlayedReading {
+    double clock_ticks = 0;
+    std::string key;        // KEY: the key read, "" for none
+    bool focus = true;
+};
+// Moves on to the next reading. The caller then waits until playback_due_seconds.
+PlayedReading next_played_reading(ReadingKind kind);
+// The machine's clock at which the reading just taken falls due: at once when unpaced, never
+// while held.
+double playback_due_seconds();
+// A key of the viewer's: Space holds and goes on, Right and Left double and halve the speed
+// (1 to 8 times), Escape stops.
+void playback_viewer_key(const std::string& key, double machine_seconds);
+// Where the playback stands: the viewer stopped it, the readings ran past the recorded end
+// (the game went another way), or the recorded window close was reached.
+bool playback_stopped();
+bool playback_ran_out();
+bool playback_closed();
+// The first reading at which the game did not read a key the replay holds; 0 when none.
+uint64_t playback_divergence();
+// Readings handed out so far.
+uint64_t playback_readings();

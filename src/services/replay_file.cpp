@@ -1,0 +1,409 @@
+// The replay file's text: the head (format, program, language, table, start clock), the item
+// tokens, the result and the name, written and read back.
+//
+// Tokens of the items, each "<gap><letter>...": "5t" the clock one tick on, "5t3" three ticks,
+// "5t*40" forty such steps in a row, "3,3,4t*12" twelve rounds of three steps, the gaps 3, 3
+// and 4 readings; "0k%0D" a key; "7f0" / "7f1" the focus lost / back. Bytes outside ! to ~,
+// and %, are written as %XX.
+#include "services/replay_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+
+#include "common/numbers.h"
+
+constexpr size_t LINE_WIDTH = 72;
+constexpr size_t WAITING_STEPS = 256;   // some 14 s of play in the window
+constexpr uint64_t MAX_TICKS = 1572480;   // a day of the clock at most between two readings
+
+static const char* const END_WORDS[] = {"finished", "lost", "abandoned", "closed"};
+
+static std::string encode_bytes(std::string_view bytes) {
+    std::string text;
+    for (unsigned char c : bytes) {
+        if (c > ' ' && c < 127 && c != '%') {
+            text += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+static bool hex_digit(char c, int* value) {
+    if (c >= '0' && c <= '9') *value = c - '0';
+    else if (c >= 'A' && c <= 'F') *value = c - 'A' + 10;
+    else return false;
+    return true;
+}
+
+static bool decode_bytes(std::string_view text, std::string* bytes) {
+    bytes->clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            int high = 0, low = 0;
+            if (i + 2 >= text.size()) return false;
+            if (!hex_digit(text[i + 1], &high) || !hex_digit(text[i + 2], &low)) return false;
+            *bytes += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else if (c > ' ' && c < 127) {
+            *bytes += static_cast<char>(c);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+static std::string number_text(double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", number);
+    return text;
+}
+
+std::string format_replay_head(const Replay& replay) {
+    std::string text = std::string(REPLAY_FORMAT_NAME) + " " + std::to_string(REPLAY_FORMAT_VERSION) + " program " +
+                       replay.program_version + " language " + replay.language + "\n";
+    for (size_t place = 0; place < replay.table.size(); ++place)
+        text += "place " + std::to_string(place + 1) + " " + number_text(replay.table[place].total) + " =" +
+                encode_bytes(replay.table[place].name) + "\n";
+    return text + "clock " + std::to_string(replay.start_ticks) + "\n";
+}
+
+uint64_t replay_step_gap(const ReplayItem& item, uint64_t step) {
+    const uint64_t in_round = step % (1 + item.more_gaps.size());
+    return in_round == 0 ? item.gap : item.more_gaps[in_round - 1];
+}
+
+uint64_t replay_item_readings(const ReplayItem& item) {
+    uint64_t round = item.gap;
+    for (uint64_t gap : item.more_gaps) round += gap;
+    return round * item.repeat;
+}
+
+static std::string item_token(const ReplayItem& item) {
+    std::string token = std::to_string(item.gap);
+    for (uint64_t gap : item.more_gaps) token += "," + std::to_string(gap);
+    switch (item.change) {
+        case ReplayChange::KEY: return token + "k" + encode_bytes(item.key);
+        case ReplayChange::FOCUS: return token + (item.focus ? "f1" : "f0");
+        case ReplayChange::CLOCK:
+            token += "t";
+            if (item.ticks != 1) token += std::to_string(item.ticks);
+            if (item.repeat != 1) token += "*" + std::to_string(item.repeat);
+            return token;
+    }
+    return token;
+}
+
+static void write_token(ReplayTokens* tokens, const std::string& token) {
+    if (tokens->line_length > 0 && tokens->line_length + 1 + token.size() > LINE_WIDTH) {
+        tokens->text += '\n';
+        tokens->line_length = 0;
+    }
+    if (tokens->line_length > 0) {
+        tokens->text += ' ';
+        ++tokens->line_length;
+    }
+    tokens->text += token;
+    tokens->line_length += token.size();
+}
+
+// How many times the round of `length` steps at `start` comes in a row.
+static size_t rounds_at(const std::vector<uint64_t>& steps, size_t start, size_t length) {
+    size_t rounds = 1;
+    while (start + (rounds + 1) * length <= steps.size() &&
+           std::equal(steps.begin() + start, steps.begin() + start + length, steps.begin() + start + rounds * length))
+        ++rounds;
+    return rounds;
+}
+
+// The waiting steps as tokens: at each place the round that covers the most steps in a row.
+static void write_steps(ReplayTokens* tokens) {
+    const std::vector<uint64_t>& steps = tokens->steps;
+    for (size_t start = 0; start < steps.size();) {
+        ReplayItem item;
+        item.change = ReplayChange::CLOCK;
+        item.ticks = tokens->step_ticks;
+        size_t length = 1;
+        for (size_t round = 1; round <= REPLAY_MAX_ROUND && start + round <= steps.size(); ++round) {
+            const size_t rounds = rounds_at(steps, start, round);
+            if (rounds >= 2 && rounds * round > item.repeat * length) {
+                length = round;
+                item.repeat = rounds;
+            }
+        }
+        item.gap = steps[start];
+        item.more_gaps.assign(steps.begin() + start + 1, steps.begin() + start + length);
+        write_token(tokens, item_token(item));
+        start += length * item.repeat;
+    }
+    tokens->steps.clear();
+}
+
+void add_replay_item(ReplayTokens* tokens, const ReplayItem& item) {
+    if (item.change != ReplayChange::CLOCK || item.ticks != tokens->step_ticks) write_steps(tokens);
+    if (item.change != ReplayChange::CLOCK) {
+        write_token(tokens, item_token(item));
+        return;
+    }
+    tokens->step_ticks = item.ticks;
+    for (uint64_t step = 0; step < (1 + item.more_gaps.size()) * item.repeat; ++step) {
+        tokens->steps.push_back(replay_step_gap(item, step));
+        if (tokens->steps.size() >= WAITING_STEPS) write_steps(tokens);
+    }
+}
+
+void end_replay_tokens(ReplayTokens* tokens) {
+    write_steps(tokens);
+    if (tokens->line_length > 0) tokens->text += '\n';
+    tokens->line_length = 0;
+}
+
+std::string format_replay_result(const ReplayResult& result) {
+    std::string steps;
+    for (int field : result.field_steps) steps += (steps.empty() ? "" : ",") + std::to_string(field);
+    return std::string("result ") + END_WORDS[static_cast<int>(result.end)] + " level " +
+           std::to_string(result.level) + " lost " + std::to_string(result.mowers_lost) + " steps " +
+           (steps.empty() ? "-" : steps) + " total " + std::to_string(result.total) + " readings " +
+           std::to_string(result.readings) + "\n";
+}
+
+std::string format_replay_name(const std::string& name) { return "name =" + encode_bytes(name) + "\n"; }
+
+// ---- Reading ----
+
+// The format writes no signs and no infinities.
+template <typename Number>
+static bool parse_number(std::string_view word, Number* value) {
+    if (word.empty() || word[0] == '+' || word[0] == '-') return false;
+    if constexpr (std::is_floating_point_v<Number>) {
+        return whole_number(word, value) && std::isfinite(*value);
+    } else {
+        auto [end, fault] = std::from_chars(word.data(), word.data() + word.size(), *value);
+        return fault == std::errc() && end == word.data() + word.size();
+    }
+}
+
+static std::vector<std::string_view> words_of(std::string_view line) {
+    std::vector<std::string_view> words;
+    while (!line.empty()) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string_view::npos) break;
+        const size_t end = std::min(line.find(' ', start), line.size());
+        words.push_back(line.substr(start, end - start));
+        line.remove_prefix(end);
+    }
+    return words;
+}
+
+// The gaps before a token's letter, "5" or "3,3,4"; false when they are none.
+static bool parse_gaps(std::string_view text, ReplayItem* item) {
+    for (bool first = true;; first = false) {
+        const size_t comma = std::min(text.find(','), text.size());
+        uint64_t gap = 0;
+        if (!parse_number(text.substr(0, comma), &gap) || gap > REPLAY_MAX_READINGS) return false;
+        if (first)
+            item->gap = gap;
+        else if (item->more_gaps.size() + 1 < REPLAY_MAX_ROUND)
+            item->more_gaps.push_back(gap);
+        else
+            return false;
+        if (comma == text.size()) return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// The item of one token; false when the token is none.
+static bool parse_token(std::string_view token, ReplayItem* item) {
+    const size_t letter = token.find_first_not_of("0123456789,");
+    if (letter == 0 || letter == std::string_view::npos || !parse_gaps(token.substr(0, letter), item)) return false;
+    if (!item->more_gaps.empty() && token[letter] != 't') return false;
+    std::string_view rest = token.substr(letter + 1);
+    switch (token[letter]) {
+        case 'k':
+            item->change = ReplayChange::KEY;
+            return decode_bytes(rest, &item->key) && !item->key.empty() && item->key.size() <= 2;
+        case 'f':
+            item->change = ReplayChange::FOCUS;
+            item->focus = rest == "1";
+            return rest == "0" || rest == "1";
+        case 't': {
+            item->change = ReplayChange::CLOCK;
+            const size_t star = rest.find('*');
+            std::string_view ticks = rest.substr(0, star);
+            if (!ticks.empty() && !parse_number(ticks, &item->ticks)) return false;
+            if (star != std::string_view::npos && !parse_number(rest.substr(star + 1), &item->repeat)) return false;
+            return item->ticks <= MAX_TICKS && item->repeat >= 1 && item->repeat <= REPLAY_MAX_READINGS;
+        }
+        default: return false;
+    }
+}
+
+static bool parse_end(std::string_view word, ReplayEnd* end) {
+    for (int kind = 0; kind < 4; ++kind) {
+        if (word == END_WORDS[kind]) {
+            *end = static_cast<ReplayEnd>(kind);
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool parse_result(const std::vector<std::string_view>& words, ReplayResult* result) {
+    if (words.size() != 12 || words[2] != "level" || words[4] != "lost" || words[6] != "steps" ||
+        words[8] != "total" || words[10] != "readings")
+        return false;
+    if (!parse_end(words[1], &result->end) || !parse_number(words[3], &result->level) ||
+        !parse_number(words[5], &result->mowers_lost) || !parse_number(words[9], &result->total) ||
+        !parse_number(words[11], &result->readings))
+        return false;
+    std::string_view steps = words[7];
+    if (steps != "-") {
+        while (true) {
+            const size_t comma = std::min(steps.find(','), steps.size());
+            int field = 0;
+            if (!parse_number(steps.substr(0, comma), &field) || result->field_steps.size() >= 3) return false;
+            result->field_steps.push_back(field);
+            if (comma == steps.size()) break;
+            steps.remove_prefix(comma + 1);
+        }
+    }
+    return result->level >= 1 && result->level <= 4 && result->mowers_lost <= 4 &&
+           result->readings <= REPLAY_MAX_READINGS;
+}
+
+static bool parse_name(std::string_view word, std::string* name) {
+    return word.size() >= 1 && word[0] == '=' && decode_bytes(word.substr(1), name);
+}
+
+bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
+    *replay = Replay{};
+    if (text.size() > REPLAY_FILE_LIMIT) {
+        *error = "larger than " + std::to_string(REPLAY_FILE_LIMIT) + " bytes, more than any game makes";
+        return false;
+    }
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            lines.push_back(text);   // a last line without its end: a file cut short
+            break;
+        }
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    size_t line = 0;
+    auto fault = [&](const std::string& what) {
+        *error = "line " + std::to_string(line + 1) + ": " + what;
+        return false;
+    };
+    std::vector<std::string_view> words = lines.empty() ? std::vector<std::string_view>{} : words_of(lines[0]);
+    if (words.empty() || words[0] != REPLAY_FORMAT_NAME) {
+        *error = "not a replay: it does not begin with \"" + std::string(REPLAY_FORMAT_NAME) + "\"";
+        return false;
+    }
+    int version = 0;
+    if (words.size() < 2 || !parse_number(words[1], &version)) return fault("no format version");
+    if (version != REPLAY_FORMAT_VERSION) {
+        *error = "made in replay format version " + std::string(words[1]) + "; this program plays version " +
+                 std::to_string(REPLAY_FORMAT_VERSION) + " only";
+        return false;
+    }
+    if (words.size() != 6 || words[2] != "program" || words[4] != "language")
+        return fault("the first line is not \"zelmaro-replay 1 program VERSION language LANGUAGE\"");
+    replay->program_version = words[3];
+    replay->language = words[5];
+    for (int place = 1; place <= REPLAY_TABLE_PLACES; ++place) {
+        ++line;
+        if (line >= lines.size()) return fault("cut short in the record table");
+        words = words_of(lines[line]);
+        int number = 0;
+        ReplayPlace entry;
+        if (words.size() != 4 || words[0] != "place" || !parse_number(words[1], &number) || number != place ||
+            !parse_number(words[2], &entry.total) || !std::isfinite(entry.total) || !parse_name(words[3], &entry.name))
+            return fault("expected place " + std::to_string(place) + " of the record table");
+        replay->table.push_back(entry);
+    }
+    ++line;
+    if (line >= lines.size()) return fault("cut short before the start clock");
+    words = words_of(lines[line]);
+    if (words.size() != 2 || words[0] != "clock" || !parse_number(words[1], &replay->start_ticks) ||
+        replay->start_ticks > 1e12)
+        return fault("expected the start clock");
+    uint64_t readings = 0;
+    for (++line; line < lines.size(); ++line) {
+        words = words_of(lines[line]);
+        if (!words.empty() && words[0] == "result") break;
+        for (std::string_view token : words) {
+            ReplayItem item;
+            if (!parse_token(token, &item)) return fault("not an item: \"" + std::string(token.substr(0, 40)) + "\"");
+            // Gaps and repeat each below the cap, so the product cannot overflow.
+            readings += replay_item_readings(item);
+            if (readings > REPLAY_MAX_READINGS) return fault("more readings than any game takes");
+            replay->items.push_back(std::move(item));
+        }
+    }
+    if (replay->items.empty() || replay->items[0].change != ReplayChange::KEY || replay->items[0].gap != 0) {
+        *error = "cut short: no Enter that starts the game";
+        return false;
+    }
+    if (line == lines.size()) return true;   // cut short before the result: the items are all there is
+    ReplayResult result;
+    if (!parse_result(words, &result)) return fault("not a result");
+    if (result.readings <= readings) return fault("the result comes before the last item");
+    replay->result = result;
+    if (++line < lines.size() && !lines[line].empty()) {
+        words = words_of(lines[line]);
+        std::string name;
+        if (words.size() != 2 || words[0] != "name" || !parse_name(words[1], &name)) return fault("expected the name");
+        replay->player_name = name;
+        ++line;
+    }
+    for (; line < lines.size(); ++line)
+        if (!lines[line].empty()) return fault("more after the end of the replay");
+    return true;
+}
+
+static std::string plural(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string describe_replay_result(const ReplayResult& result) {
+    std::string text = END_WORDS[static_cast<int>(result.end)];
+    if (result.end == ReplayEnd::ABANDONED || result.end == ReplayEnd::CLOSED)
+        text += " on field " + std::to_string(result.level);
+    text += ": " + plural(static_cast<int>(result.field_steps.size()), "field", "fields") + " passed, " +
+            plural(result.mowers_lost, "mower", "mowers") + " lost, steps";
+    for (int steps : result.field_steps) text += " " + std::to_string(steps);
+    if (result.field_steps.empty()) text += " none";
+    return text + ", total " + std::to_string(result.total);
+}
+
+std::string replay_result_difference(const ReplayResult& played, const ReplayResult& recorded) {
+    auto steps_text = [](const std::vector<int>& steps) {
+        std::string text;
+        for (int field : steps) text += (text.empty() ? "" : " ") + std::to_string(field);
+        return text.empty() ? std::string("none") : text;
+    };
+    if (played.end != recorded.end)
+        return std::string("end ") + END_WORDS[static_cast<int>(played.end)] + ", recorded " +
+               END_WORDS[static_cast<int>(recorded.end)];
+    if (played.level != recorded.level)
+        return "field " + std::to_string(played.level) + ", recorded " + std::to_string(recorded.level);
+    if (played.mowers_lost != recorded.mowers_lost)
+        return "mowers lost " + std::to_string(played.mowers_lost) + ", recorded " + std::to_string(recorded.mowers_lost);
+    if (played.field_steps != recorded.field_steps)
+        return "steps " + steps_text(played.field_steps) + ", recorded " + steps_text(recorded.field_steps);
+    if (played.total != recorded.total)
+        return "total " + std::to_string(played.total) + ", recorded " + std::to_string(recorded.total);
+    if (played.readings != recorded.readings)
+        return "readings " + std::to_string(played.readings) + ", recorded " + std::to_string(recorded.readings);
+    return "";
+}

@@ -1,0 +1,307 @@
+// Recording each game into a file of its own, keeping the last games and the table's games, and
+// playing a replay back to its result.
+#include "shell/replays.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+#include "game/game_state.h"
+#include "records/record_file.h"
+#include "records/record_insertion.h"
+#include "services/input_clock.h"
+#include "services/replay.h"
+#include "services/screen.h"
+#include "services/texts.h"
+#include "shell/program_flow.h"
+
+namespace fs = std::filesystem;
+
+constexpr int KEPT_LAST_GAMES = 50;
+constexpr std::string_view FILE_PREFIX = "game-";
+constexpr std::string_view FILE_SUFFIX = ".replay";
+constexpr int NAMES_PER_SECOND = 1000;
+
+struct Replays {
+    std::string folder;            // "" keeps none
+    bool in_game = false;          // recording or playing a game not yet at its result
+    bool awaiting_name = false;    // recorded a finished game: the name comes after the result
+    std::vector<int> field_steps;
+    const Replay* playing = nullptr;
+    bool paced = false;
+};
+
+static Replays replays;
+
+void keep_replays_in(const std::string& folder) { replays.folder = folder; }
+
+// ---- Files ----
+
+// The whole regular file of at most `limit` bytes; opened without waiting, so a FIFO is refused.
+static bool read_file(const std::string& path, size_t limit, std::string* bytes, std::string* reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        *reason = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    *reason = S_ISREG(status.st_mode) ? "" : "not a regular file";
+    char block[16384];
+    for (ssize_t count = 1; reason->empty() && count != 0;) {
+        count = ::read(fd, block, sizeof block);
+        if (count < 0 && errno != EINTR) *reason = std::strerror(errno);
+        if (count > 0) bytes->append(block, static_cast<size_t>(count));
+        if (bytes->size() > limit) *reason = "larger than " + std::to_string(limit) + " bytes";
+    }
+    ::close(fd);
+    return reason->empty();
+}
+
+bool read_replay_file(const std::string& path, Replay* replay, std::string* error) {
+    std::string bytes, reason;
+    if (!read_file(path, REPLAY_FILE_LIMIT, &bytes, &reason) || !parse_replay(bytes, replay, &reason)) {
+        *error = "the replay " + path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+// game-YYYYMMDD-HHMMSS-NNN.replay by the local time: the names sort as the games were played.
+static int create_replay_file(std::string* path) {
+    std::error_code failure;
+    fs::create_directories(replays.folder, failure);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    for (int number = 0; number < NAMES_PER_SECOND; ++number) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%s-%03d%s", FILE_PREFIX.data(), stamp, number, FILE_SUFFIX.data());
+        *path = (fs::path(replays.folder) / name).string();
+        const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+struct KeptReplay {
+    std::string path;
+    std::optional<Replay> replay;   // none when the file is ours but cannot be read whole
+};
+
+// The files of this format that the game wrote, oldest first.
+static std::vector<KeptReplay> kept_replays(const std::string& folder) {
+    std::vector<KeptReplay> kept;
+    std::error_code failure;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(FILE_PREFIX) || !name.ends_with(FILE_SUFFIX) || !entry.is_regular_file(failure) ||
+            entry.is_symlink(failure))
+            continue;
+        std::string bytes, reason;
+        read_file(entry.path().string(), REPLAY_FILE_LIMIT, &bytes, &reason);
+        if (!bytes.starts_with(std::string(REPLAY_FORMAT_NAME) + " ")) continue;
+        Replay replay;
+        KeptReplay file{entry.path().string(), std::nullopt};
+        if (reason.empty() && parse_replay(bytes, &replay, &reason)) file.replay = std::move(replay);
+        kept.push_back(std::move(file));
+    }
+    std::sort(kept.begin(), kept.end(), [](const KeptReplay& a, const KeptReplay& b) { return a.path < b.path; });
+    return kept;
+}
+
+// For each place of the table, the index of its replay in `kept` or -1: the finished game of
+// the entry's name and total; of two such, the older goes with the higher place.
+static std::array<int, RECORD_PLACES> table_replays(const std::vector<KeptReplay>& kept, const RecordTable& table) {
+    std::array<int, RECORD_PLACES> found;
+    found.fill(-1);
+    std::vector<bool> taken(kept.size());
+    for (int place = 0; place < RECORD_PLACES; ++place) {
+        const RecordEntry& entry = table[place];
+        if (entry.record_steps >= EMPTY_TOTAL) continue;
+        for (size_t i = 0; i < kept.size() && found[place] < 0; ++i) {
+            const std::optional<Replay>& replay = kept[i].replay;
+            if (taken[i] || !replay || !replay->result || replay->result->end != ReplayEnd::FINISHED ||
+                replay->player_name != entry.record_name || replay->result->total != entry.record_steps)
+                continue;
+            taken[i] = true;
+            found[place] = static_cast<int>(i);
+        }
+    }
+    return found;
+}
+
+// Keeps the last games and the table's; removes the other replays the game wrote.
+static void prune_replays() {
+    const std::vector<KeptReplay> kept = kept_replays(replays.folder);
+    std::vector<bool> keep(kept.size());
+    for (size_t i = kept.size() > KEPT_LAST_GAMES ? kept.size() - KEPT_LAST_GAMES : 0; i < kept.size(); ++i) keep[i] = true;
+    for (int index : table_replays(kept, record_table))
+        if (index >= 0) keep[index] = true;
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (!keep[i]) ::unlink(kept[i].path.c_str());
+}
+
+bool find_kept_replay(const std::string& folder, int place, std::string* path, std::string* error) {
+    const std::optional<std::string> table_file = find_record_file();
+    std::string bytes, reason = "missing";
+    std::optional<RecordTable> table;
+    if (table_file && read_record_file(*table_file, &bytes, &reason)) table = parse_records(bytes, &reason);
+    if (!table) {
+        *error = "cannot read the record table " + std::string(RECORD_FILE_NAME) + ": " + reason;
+        return false;
+    }
+    const std::vector<KeptReplay> kept = kept_replays(folder);
+    const int index = table_replays(kept, *table)[place - 1];
+    if (index < 0) {
+        *error = "no replay of place " + std::to_string(place) + " is kept in " + folder;
+        return false;
+    }
+    *path = kept[index].path;
+    return true;
+}
+
+// ---- Following the game ----
+
+static ReplayResult result_now(ReplayEnd end) {
+    ReplayResult result;
+    result.end = end;
+    result.level = game_state.level;
+    result.mowers_lost = std::max(0, 3 - game_state.mowers_left);
+    result.field_steps = replays.field_steps;
+    result.total = game_state.total_steps;
+    return result;
+}
+
+static void begin_game_recording() {
+    replays.field_steps.clear();
+    if (replays.folder.empty()) return;
+    std::string path;
+    const int fd = create_replay_file(&path);
+    if (fd < 0) {
+        std::fprintf(stderr, "zelmaro: cannot create a replay in %s: %s; the game is not recorded\n",
+                     replays.folder.c_str(), std::strerror(errno));
+        return;
+    }
+    Replay head;
+    head.program_version = ZELMARO_VERSION;
+    head.language = language_name(current_language());
+    for (const RecordEntry& entry : record_table) head.table.push_back({entry.record_name, entry.record_steps});
+    begin_recording(fd, path, head, clock_ticks());
+}
+
+static void end_game_recording(const std::optional<std::string>& name) {
+    const bool recorded = replay_recording();
+    end_recording(name);
+    replays.awaiting_name = false;
+    if (recorded) prune_replays();
+}
+
+[[noreturn]] static void end_replay(const std::optional<ReplayResult>& played);
+
+static void game_result(ReplayEnd end) {
+    replays.in_game = false;
+    const ReplayResult result = result_now(end);
+    if (replays.playing) end_replay(result);
+    write_recorded_result(result);
+    if (end == ReplayEnd::FINISHED)
+        replays.awaiting_name = true;
+    else
+        end_game_recording(std::nullopt);
+}
+
+void follow_phase_for_replay(Phase from, Phase to) {
+    if (replays.awaiting_name && from == Phase::RECORD_ENTRY)
+        end_game_recording(to == Phase::RECORD_TABLE ? std::optional(player_name) : std::nullopt);
+    if (from == Phase::MAIN_MENU && to == Phase::NEW_GAME) {
+        replays.in_game = true;
+        if (!replays.playing) begin_game_recording();
+        return;
+    }
+    if (!replays.in_game) return;
+    // Each field passed adds its steps to the total.
+    const int passed = game_state.level - 1;
+    if (static_cast<int>(replays.field_steps.size()) < passed)
+        replays.field_steps.push_back(game_state.total_steps -
+                                      std::accumulate(replays.field_steps.begin(), replays.field_steps.end(), 0));
+    if (from == Phase::PLAY && to == Phase::MAIN_MENU) game_result(ReplayEnd::ABANDONED);
+    if (from == Phase::LEVEL_START && to == Phase::GAME_OVER) game_result(ReplayEnd::LOST);
+    if (from == Phase::PLAY && to == Phase::RECORD_ENTRY) game_result(ReplayEnd::FINISHED);
+}
+
+void replay_program_ends() {
+    if (replays.in_game && !replays.playing) {
+        replays.in_game = false;
+        write_recorded_result(result_now(ReplayEnd::CLOSED));
+    }
+    if (replay_recording()) end_game_recording(std::nullopt);
+}
+
+// ---- Playback ----
+
+// Prints what the game came to and whether it is the recorded result; then the end.
+static void end_replay(const std::optional<ReplayResult>& played) {
+    const Replay& replay = *replays.playing;
+    const uint64_t divergence = playback_divergence();
+    const uint64_t readings = playback_readings();
+    end_playback();
+    std::string difference;
+    if (!played) {
+        difference = "the game went on past the recorded end (reading " + std::to_string(readings) + ")";
+    } else {
+        ReplayResult result = *played;
+        result.readings = readings;
+        std::printf("%s\n", describe_replay_result(result).c_str());
+        if (replay.result) difference = replay_result_difference(result, *replay.result);
+    }
+    if (difference.empty() && divergence > 0)
+        difference = "the game did not read the key of reading " + std::to_string(divergence);
+    if (!replay.result)
+        std::printf("the replay was cut short before its result\n");
+    else if (difference.empty())
+        std::printf("the result is the one recorded\n");
+    else
+        std::printf("differs from the recorded result: %s\n", difference.c_str());
+    std::fflush(stdout);
+    if (replays.paced) {
+        // The last picture stays until a key, the title saying how it ended.
+        set_notice(played ? "replay ended: total " + std::to_string(played->total) : "replay ended");
+        if (backend.machine_state().keys_may_come) wait_for_key();
+    }
+    end_program(difference.empty() ? EXIT_NORMAL : EXIT_REPLAY_DIFFERS);
+}
+
+void run_replay(const Replay& replay, bool paced) {
+    // Shown in the language it was played in.
+    if (const std::optional<Language> language = language_named(replay.language)) set_language(*language);
+    replays.playing = &replay;
+    replays.paced = paced;
+    for (int place = 0; place < RECORD_PLACES && place < static_cast<int>(replay.table.size()); ++place)
+        record_table[place] = {replay.table[place].name, replay.table[place].total};
+    begin_playback(replay, paced, backend.clock_seconds());
+    try {
+        run_phases(Phase::MAIN_MENU);
+    } catch (const ProgramEnd& end) {
+        if (!replay_playing()) throw;
+        if (playback_closed()) end_replay(result_now(ReplayEnd::CLOSED));
+        if (playback_ran_out() && replay.result) end_replay(std::nullopt);
+        if (playback_ran_out()) std::printf("the replay was cut short; it ends here\n");
+        end_playback();
+        throw;
+    }
+    end_program(EXIT_NORMAL);
+}

@@ -1,0 +1,28 @@
+// The games as replays: recorded from the Enter on the menu's game item to the result, kept in
+// a folder (the last games and those of the table's entries), and played back to their result.
+#pragma once
+
+#include <string>
+
+#include "services/phase.h"
+#include "services/replay_file.h"
+
+// Where the replays go: "" keeps none (a plain run); made when first needed.
+void keep_replays_in(const std::string& folder);
+// The folder of --user-data, --data-dir or the browser: replays/ in it.
+constexpr const char* REPLAY_FOLDER_NAME = "replays";
+// Called by the phase loop at every change of phase: starts and ends the recording, and ends a
+// playback at the game's result.
+void follow_phase_for_replay(Phase from, Phase to);
+// The program ends inside a game (a closed window): the recording gets its result.
+void replay_program_ends();
+
+// The replay in the file; false with a one-line message when it cannot be read or is none.
+bool read_replay_file(const std::string& path, Replay* replay, std::string* error);
+// The replay kept in the folder for a place (1 to 10) of the table in the current directory;
+// false with a message when there is none.
+bool find_kept_replay(const std::string& folder, int place, std::string* path, std::string* error);
+// Plays the replay from the main menu to its result, with its own record table; prints the
+// result and, unpaced (the check), whether it is the one recorded. Ends the program: status 0,
+// or EXIT_REPLAY_DIFFERS when the result differs or the game went another way.
+[[noreturn]] void run_replay(const Replay& replay, bool paced);
