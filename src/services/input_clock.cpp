@@ -26,6 +26,7 @@ struct Keyboard {
     Typist typist = nullptr;
     std::deque<std::string> typed;   // by the typist, read after the keyboard's own keys
     bool waiting = false;            // inside wait_for_key
+    bool clock_read = true;          // timer was read since the last poll
 };
 
 static Keyboard keyboard;
@@ -46,9 +47,18 @@ static void end_if_quit() {
 // Whole ticks since the midnight before the run; keeps counting past the next midnight.
 static double tick_count() { return std::floor(backend.clock_seconds() * TICKS_PER_SECOND); }
 
+// A program that read no clock since its last poll, types no keys itself and changed nothing on
+// the screen waits for a key alone: before the next event nothing it looks at can change.
+static bool only_an_event_can_change() {
+    const bool clock_read = keyboard.clock_read;
+    keyboard.clock_read = false;
+    return !clock_read && !keyboard.typist && keyboard.typed.empty() && !screen.changed;
+}
+
 std::string inkey() {
+    const double next_change = only_an_event_can_change() ? INFINITY : (tick_count() + 1) / TICKS_PER_SECOND;
     show_changed_screen();
-    backend.idle((tick_count() + 1) / TICKS_PER_SECOND);
+    backend.idle(next_change);
     end_if_quit();
     std::string key;
     if (backend.poll_key(&key)) {
@@ -85,7 +95,10 @@ void type_key(const std::string& key) { keyboard.typed.push_back(key); }
 
 bool display_has_focus() { return backend.machine_state().focus; }
 
-double timer() { return std::fmod(tick_count(), TICKS_PER_DAY) / TICKS_PER_SECOND; }
+double timer() {
+    keyboard.clock_read = true;
+    return std::fmod(tick_count(), TICKS_PER_DAY) / TICKS_PER_SECOND;
+}
 
 double seconds_since(double earlier) {
     double seconds = std::fmod(timer() - earlier, SECONDS_PER_DAY);

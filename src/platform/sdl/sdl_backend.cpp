@@ -30,6 +30,7 @@
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
 constexpr double TITLE_NOTE_SECONDS = 3;   // how long the title tells of a screenshot
+constexpr double TONE_CHECK_SECONDS = 0.1;   // while tones sound, how often a wait looks whether they are over
 
 struct SdlState {
     SdlOptions options;
@@ -180,15 +181,14 @@ static bool sdl_open_display() {
 
 // The texture enlarged by whole numbers into the sharp texture (nearest neighbour), then that
 // copied to the target (linear): the edges stay crisp, and no row is doubled unevenly.
-static void copy_sharply(const SDL_Rect& source, const SDL_Rect& target) {
-    const int width = source.w * ((target.w + source.w - 1) / source.w);
-    const int height = source.h * ((target.h + source.h - 1) / source.h);
-    if (!sdl.sharp || sdl.sharp_width != width || sdl.sharp_height != height) {
+static void copy_sharply(const SDL_Rect& source, const SDL_Rect& target, int sharp_width, int sharp_height) {
+    if (!sdl.sharp || sdl.sharp_width != sharp_width || sdl.sharp_height != sharp_height) {
         if (sdl.sharp) SDL_DestroyTexture(sdl.sharp);
-        sdl.sharp = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        sdl.sharp = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sharp_width,
+                                      sharp_height);
         if (sdl.sharp) SDL_SetTextureScaleMode(sdl.sharp, SDL_ScaleModeLinear);
-        sdl.sharp_width = width;
-        sdl.sharp_height = height;
+        sdl.sharp_width = sharp_width;
+        sdl.sharp_height = sharp_height;
     }
     if (!sdl.sharp || SDL_SetRenderTarget(sdl.renderer, sdl.sharp) != 0) {
         SDL_RenderCopy(sdl.renderer, sdl.texture, &source, &target);   // at least the picture
@@ -199,28 +199,21 @@ static void copy_sharply(const SDL_Rect& source, const SDL_Rect& target) {
     SDL_RenderCopy(sdl.renderer, sdl.sharp, nullptr, &target);
 }
 
-// Copies the texture's picture into the window, centred: the 640 × 480 frame scaled by a whole
-// number (fractionally only when the window is smaller). The 320 × 200 and 640 × 400 screens
-// fill the same frame with pixels 1.2 times taller than wide, or with square pixels between
-// black bands.
+// Copies the texture's picture into the window, centred, as fit_picture places it.
 static void render_window() {
     int window_width = 0, window_height = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &window_width, &window_height);
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl.renderer);
     if (sdl.shown_width > 0) {
-        double fit = std::min(static_cast<double>(window_width) / FRAME_MAX_WIDTH,
-                              static_cast<double>(window_height) / FRAME_MAX_HEIGHT);
-        double scale = fit >= 1 ? std::floor(fit) : fit;
-        int width = static_cast<int>(FRAME_MAX_WIDTH * scale);
-        int height = static_cast<int>(FRAME_MAX_HEIGHT * scale);
-        if (sdl.options.square_pixels) height = static_cast<int>(sdl.shown_height * width / sdl.shown_width);
+        const PictureFit fit = fit_picture(sdl.shown_width, sdl.shown_height, window_width, window_height,
+                                           sdl.options.square_pixels, sdl.options.integer_scale);
         SDL_Rect source{0, 0, sdl.shown_width, sdl.shown_height};
-        SDL_Rect target{(window_width - width) / 2, (window_height - height) / 2, width, height};
-        if (width % sdl.shown_width == 0 && height % sdl.shown_height == 0)
+        SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+        if (fit.sharp_width == fit.width && fit.sharp_height == fit.height)
             SDL_RenderCopy(sdl.renderer, sdl.texture, &source, &target);
         else
-            copy_sharply(source, target);
+            copy_sharply(source, target, fit.sharp_width, fit.sharp_height);
     }
     SDL_RenderPresent(sdl.renderer);
 }
@@ -377,12 +370,20 @@ static void handle_event(const SDL_Event& event) {
     }
 }
 
+// Until an event, or until wake_seconds on the clock when it is finite.
+static bool wait_for_event(double wake_seconds, SDL_Event* event) {
+    if (std::isinf(wake_seconds)) return SDL_WaitEvent(event);
+    const double wait_ms = std::ceil((wake_seconds - sdl_clock_seconds()) * 1000);
+    return wait_ms > 0 && SDL_WaitEventTimeout(event, static_cast<int>(std::min(wait_ms, 1e6)));
+}
+
 // Events first; a changed screen is shown at most once per display refresh; then, when nothing
-// came, a wait for the next event until wake_seconds on the clock, or sooner when a changed
-// picture falls due. So the game's busy loops leave the processor alone, while a key or a
-// closed window still ends the wait at once.
+// came, a wait for the next event until wake_seconds on the clock (for ever
+// when it is infinite), or sooner when a changed picture or the end of a title note falls due,
+// or while tones sound, so the device rests soon after the last. So the game's busy loops leave
+// the processor alone, while a key or a closed window still ends the wait at once.
 static void serve_window(double wake_seconds) {
-    pause_idle_tone_output();
+    const bool sounding = !pause_idle_tone_output();
     bool anything_new = false;
     for (SDL_Event event; SDL_PollEvent(&event);) {
         handle_event(event);
@@ -396,15 +397,15 @@ static void serve_window(double wake_seconds) {
     }
     if (sdl.frame_pending) wake_seconds = std::min(wake_seconds, sdl.last_present_seconds + sdl.frame_seconds);
     if (!sdl.title_note.empty()) wake_seconds = std::min(wake_seconds, sdl.title_note_until);
-    int wait_ms = static_cast<int>(std::ceil((wake_seconds - sdl_clock_seconds()) * 1000));
+    if (sounding) wake_seconds = std::min(wake_seconds, now + TONE_CHECK_SECONDS);
     SDL_Event event;
-    if (!anything_new && wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle_event(event);
+    if (!anything_new && wait_for_event(wake_seconds, &event)) handle_event(event);
     show_title();
 }
 
-// Before the clock's next tick nothing the game reads can change but the keys, so a poll that
-// found nothing may wait until then.
-static void sdl_idle(double next_tick_seconds) { serve_window(next_tick_seconds); }
+// Before the clock's next tick nothing the game reads can change but the keys, so a poll may
+// wait until then (when the game reads no clock, until the next event), unless a key waits.
+static void sdl_idle(double next_tick_seconds) { serve_window(sdl.keys.empty() ? next_tick_seconds : 0); }
 
 static void sdl_wait_until(double clock_seconds) { serve_window(clock_seconds); }
 

@@ -14,6 +14,7 @@ struct SdlOptions {
     // Every mode fills the same 4:3 frame, as on the original display; square: the 320 × 200
     // and 640 × 400 screens keep square pixels, between black bands.
     bool square_pixels = false;
+    bool integer_scale = false;   // the frame only in whole multiples of 640 × 480
     std::string screenshot_folder;   // where F12 saves, made when first needed; "": the working directory
     SpeakerSound speaker = SpeakerSound::CONE;
 };
