@@ -160,6 +160,9 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         } else if (option == "--fullscreen") {
             options->sdl_options.fullscreen = true;
             window_option = true;
+        } else if (option == "--integer-scale") {
+            options->sdl_options.integer_scale = true;
+            window_option = true;
         } else if (option == "--aspect=square") {
             options->sdl_options.square_pixels = true;
             window_option = true;

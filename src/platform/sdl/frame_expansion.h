@@ -1,4 +1,5 @@
-// The frame's palette indices expanded into 32-bit ARGB pixels for the window's texture.
+// The frame's palette indices expanded into 32-bit ARGB pixels for the window's texture, and
+// where that picture lies in the window.
 #pragma once
 
 #include <cstddef>

@@ -27,6 +27,7 @@
 #include "platform/sdl/frame_expansion.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/unmanaged_window.h"
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
 constexpr double TITLE_NOTE_SECONDS = 3;   // how long the title tells of a screenshot
@@ -52,6 +53,7 @@ struct SdlState {
     bool focus = true;
     double start_seconds = 0;         // local seconds since midnight when the display opened
     Uint64 start_counter = 0;
+    SDL_Rect windowed{};              // the window's place and size before full screen
     std::string title_note;           // told in the title until title_note_until on the clock
     double title_note_until = 0;
 };
@@ -160,14 +162,16 @@ static bool sdl_open_display() {
     int scale = window_scale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // nearest neighbour
     Uint32 flags = SDL_WINDOW_RESIZABLE | (sdl.options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    sdl.window = SDL_CreateWindow("Zelmaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  FRAME_MAX_WIDTH * scale, FRAME_MAX_HEIGHT * scale, flags);
+    sdl.windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FRAME_MAX_WIDTH * scale, FRAME_MAX_HEIGHT * scale};
+    sdl.window = SDL_CreateWindow("Zelmaro", sdl.windowed.x, sdl.windowed.y, sdl.windowed.w, sdl.windowed.h, flags);
     if (sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (sdl.renderer) SDL_RenderSetVSync(sdl.renderer, 1);   // no tearing, where the renderer can wait
     if (sdl.renderer)
         sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         FRAME_MAX_WIDTH, FRAME_MAX_HEIGHT);
     if (!sdl.texture) return false;
     SDL_SetWindowMinimumSize(sdl.window, FRAME_MAX_WIDTH / 2, FRAME_MAX_HEIGHT / 2);
+    place_unmanaged_window(sdl.window);
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0)
         sdl.frame_seconds = 1.0 / mode.refresh_rate;
@@ -267,9 +271,20 @@ static bool sdl_poll_key(std::string* key) {
     return true;
 }
 
+// Back from full screen the window takes its last windowed place and size again, which SDL
+// alone does not restore where no window manager runs.
 static void toggle_fullscreen() {
-    bool fullscreen = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const bool fullscreen = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!fullscreen) {
+        SDL_GetWindowPosition(sdl.window, &sdl.windowed.x, &sdl.windowed.y);
+        SDL_GetWindowSize(sdl.window, &sdl.windowed.w, &sdl.windowed.h);
+    }
     SDL_SetWindowFullscreen(sdl.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullscreen) {
+        SDL_SetWindowSize(sdl.window, sdl.windowed.w, sdl.windowed.h);
+        SDL_SetWindowPosition(sdl.window, sdl.windowed.x, sdl.windowed.y);
+    }
+    place_unmanaged_window(sdl.window);
 }
 
 // F12: the picture in the window as a PNG in the screenshot folder, named by the local date and
