@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/window_settings.h"
 #include "shell/data_folder.h"
 #include "shell/program_flow.h"
 
@@ -94,6 +95,7 @@ struct Options {
     bool user_data = false;
     bool autoplay = false;
     int report_games = 0;      // --games
+    std::string lang;          // the texts' language of the settings file: ru, en, or "" for none
 };
 
 static bool parse_number(std::string_view text, double* value) {
@@ -108,7 +110,7 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         std::string_view option = argv[i];
         bool takes_value = option == "--script" || option == "--clock" || option == "--audio-log" ||
                            option == "--scale" || option == "--data-dir" || option == "--games" ||
-                           option == "--screenshot-dir";
+                           option == "--screenshot-dir" || option == "--volume";
         if (takes_value && i + 1 >= argc) {
             *error = std::string(option) + " needs a value";
             return false;
@@ -157,6 +159,14 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
             }
             options->sdl_options.scale = static_cast<int>(number);
             window_option = true;
+        } else if (option == "--volume") {
+            if (!parse_number(value, &number) || number != std::floor(number) || number < 0 || number > 100) {
+                *error = "--volume needs a whole number from 0 to 100";
+                return false;
+            }
+            options->sdl_options.volume = static_cast<int>(number);
+            options->sdl_options.sound = true;
+            window_option = true;
         } else if (option == "--fullscreen") {
             options->sdl_options.fullscreen = true;
             window_option = true;
@@ -193,7 +203,7 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     if (options->user_data && !options->data_folder.empty()) {
         *error = "--data-dir and --user-data name two different folders";
     } else if (options->headless && window_option) {
-        *error = "--scale, --fullscreen, --mute, --aspect, --speaker and --screenshot-dir are for the window, not --headless";
+        *error = "--scale, --fullscreen, --integer-scale, --mute, --volume, --aspect, --speaker and --screenshot-dir are for the window, not --headless";
     } else if (!options->headless && headless_option) {
         *error = "--script, --clock and --audio-log need --headless";
     } else if (options->report_games > 0 && !(options->autoplay && options->headless)) {
@@ -216,9 +226,28 @@ static bool enter_chosen_folder(const Options& options, std::string* error) {
     return enter_data_folder(folder, error);
 }
 
+// The window's kept settings, under the options of the command line that follow; a headless
+// run reads none.
+static void take_kept_settings(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--headless") return;
+    SdlOptions& window = options->sdl_options;
+    window.settings_path = settings_path();
+    const WindowSettings kept = read_settings(window.settings_path);
+    window.scale = kept.scale;
+    window.fullscreen = kept.fullscreen;
+    window.square_pixels = kept.square_pixels;
+    window.integer_scale = kept.integer_scale;
+    window.speaker = kept.speaker;
+    window.volume = kept.volume;
+    window.sound = kept.sound;
+    options->lang = kept.lang;
+}
+
 int main(int argc, char** argv) {
     Options options;
     std::string error;
+    take_kept_settings(argc, argv, &options);
     if (!parse_options(argc, argv, &options, &error)) {
         std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
         return EXIT_BAD_OPTIONS;

@@ -28,6 +28,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/unmanaged_window.h"
+#include "platform/sdl/window_settings.h"
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
 constexpr double TITLE_NOTE_SECONDS = 3;   // how long the title tells of a screenshot
@@ -152,6 +153,9 @@ static void take_utf8_character_type() {
     if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// The tones at the volume and on or off as the player set them.
+static void apply_volume() { set_tone_volume(sdl.options.sound ? sdl.options.volume / 100.0 : 0); }
+
 static bool sdl_open_display() {
     take_utf8_character_type();
     if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && accelerated_renderer_is_software()) {
@@ -178,6 +182,7 @@ static bool sdl_open_display() {
     SDL_StartTextInput();
     open_gamepads();
     if (!sdl.options.mute) open_tone_output(sdl.options.speaker);   // without a device the game runs silent
+    apply_volume();
     sdl.start_seconds = local_seconds_since_midnight();
     sdl.start_counter = SDL_GetPerformanceCounter();
     return true;
@@ -285,6 +290,29 @@ static void toggle_fullscreen() {
         SDL_SetWindowPosition(sdl.window, sdl.windowed.x, sdl.windowed.y);
     }
     place_unmanaged_window(sdl.window);
+    if (!sdl.options.settings_path.empty()) write_setting(sdl.options.settings_path, "fullscreen", fullscreen ? "no" : "yes");
+}
+
+static void tell_in_title(const std::string& note) {
+    sdl.title_note = note;
+    sdl.title_note_until = sdl_clock_seconds() + TITLE_NOTE_SECONDS;
+}
+
+// F9: the sound off or on; F7, F8: the volume down or up by a tenth (which turns the sound on).
+// The title tells the new state, and the settings file keeps it.
+static void change_sound(SDL_Keycode key) {
+    SdlOptions& o = sdl.options;
+    if (key == SDLK_F9) {
+        o.sound = !o.sound;
+    } else {
+        o.volume = std::clamp(o.volume + (key == SDLK_F8 ? 10 : -10), 0, 100);
+        o.sound = true;
+    }
+    apply_volume();
+    tell_in_title(o.sound ? "volume " + std::to_string(o.volume) + " %" : "sound off");
+    if (o.settings_path.empty()) return;
+    write_setting(o.settings_path, "sound", o.sound ? "on" : "off");
+    if (key != SDLK_F9) write_setting(o.settings_path, "volume", std::to_string(o.volume));
 }
 
 // F12: the picture in the window as a PNG in the screenshot folder, named by the local date and
@@ -307,8 +335,7 @@ static void save_screenshot() {
         std::fprintf(stderr, "zelmaro: screenshot saved as %s\n", path.c_str());
     else
         std::fprintf(stderr, "zelmaro: cannot save the screenshot %s\n", path.c_str());
-    sdl.title_note = saved ? "screenshot saved: " + name : "cannot save the screenshot";
-    sdl.title_note_until = sdl_clock_seconds() + TITLE_NOTE_SECONDS;
+    tell_in_title(saved ? "screenshot saved: " + name : "cannot save the screenshot");
 }
 
 // "Zelmaro", with a screenshot just saved or a held play after a dash; set only when it changes.
@@ -349,8 +376,9 @@ static std::string key_without_text(SDL_Keycode key) {
         case SDLK_TAB: return KEY_TAB;
         case SDLK_PAUSE: return KEY_PAUSE;
         default:
-            if (key >= SDLK_F1 && key <= SDLK_F10) return function_key(1 + (key - SDLK_F1));
-            return "";   // F11 and F12 belong to the window
+            if (key >= SDLK_F1 && key <= SDLK_F6) return function_key(1 + (key - SDLK_F1));
+            if (key == SDLK_F10) return function_key(10);
+            return "";   // F7, F8, F9 (the sound), F11 and F12 belong to the window
     }
 }
 
@@ -371,6 +399,8 @@ static void handle_event(const SDL_Event& event) {
                 if (!event.key.repeat) toggle_fullscreen();
             } else if (key == SDLK_F12) {
                 if (!event.key.repeat) save_screenshot();
+            } else if (key == SDLK_F7 || key == SDLK_F8 || key == SDLK_F9) {
+                if (!event.key.repeat || key != SDLK_F9) change_sound(key);
             } else if (std::string typed = key_without_text(key) + keypad_arrow(event.key.keysym); !typed.empty()) {
                 sdl.keys.push_back(typed);
             }

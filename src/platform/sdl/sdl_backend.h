@@ -17,6 +17,9 @@ struct SdlOptions {
     bool integer_scale = false;   // the frame only in whole multiples of 640 × 480
     std::string screenshot_folder;   // where F12 saves, made when first needed; "": the working directory
     SpeakerSound speaker = SpeakerSound::CONE;
+    int volume = 100;         // 0-100; F7 and F8 turn it down and up by 10
+    bool sound = true;        // F9 turns it off and on
+    std::string settings_path;   // where a setting the player changes is kept; "": nowhere
 };
 
 // Fills `backend` with the SDL operations; nothing opens before backend.open_display().
