@@ -1,6 +1,6 @@
 // The SDL backend itself on SDL's dummy video driver: a virtual game controller plugged in,
-// pressed and pulled out, the keypad without NumLock, and the window title of a held play and
-// of a saved screenshot.
+// pressed, pushed and pulled out, the keypad without NumLock, the sound keys, and the window
+// title of a held play, of the sound and of a saved screenshot.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -118,7 +118,8 @@ TEST_F(SdlWindow, LeftStickTypesOneArrowPerPush) {
         {SDL_CONTROLLER_AXIS_LEFTX, 6000, {}},          {SDL_CONTROLLER_AXIS_LEFTX, 30000, {KEY_RIGHT}},
         {SDL_CONTROLLER_AXIS_LEFTX, 32767, {}},         {SDL_CONTROLLER_AXIS_LEFTX, 12000, {}},
         {SDL_CONTROLLER_AXIS_LEFTX, 30000, {}},         {SDL_CONTROLLER_AXIS_LEFTX, 0, {}},
-        {SDL_CONTROLLER_AXIS_LEFTX, -30000, {KEY_LEFT}}, {SDL_CONTROLLER_AXIS_LEFTY, -30000, {KEY_UP}},
+        {SDL_CONTROLLER_AXIS_LEFTX, -30000, {KEY_LEFT}}, {SDL_CONTROLLER_AXIS_LEFTX, 0, {}},
+        {SDL_CONTROLLER_AXIS_LEFTY, -30000, {KEY_UP}},
         {SDL_CONTROLLER_AXIS_LEFTY, 0, {}},             {SDL_CONTROLLER_AXIS_LEFTY, 30000, {KEY_DOWN}},
         {SDL_CONTROLLER_AXIS_RIGHTX, 30000, {}},
     };
@@ -126,6 +127,52 @@ TEST_F(SdlWindow, LeftStickTypesOneArrowPerPush) {
         SDL_JoystickSetVirtualAxis(pad, move.axis, move.value);
         EXPECT_EQ(keys(), move.typed) << "axis " << move.axis << " at " << move.value;
     }
+}
+
+// The dead zone is a circle: a diagonal push types one arrow, of the axis pushed further, and a
+// stick swept round the edge, or drifting within the circle's wide margin, types nothing more.
+TEST_F(SdlWindow, ADiagonalPushTypesOneArrow) {
+    plug_in_pad();
+    struct Push {
+        Sint16 x, y;
+        Keys typed;
+    };
+    const Push pushes[] = {
+        {9000, -9000, {}},         // 12700 from the middle: not yet pushed
+        {20000, -28000, {KEY_UP}}, {28000, -20000, {}}, {30000, 0, {}}, {7000, 5000, {}}, {5000, 4000, {}},
+        {-30000, 12000, {KEY_LEFT}}, {-5000, 5000, {}},
+        {14000, 14000, {KEY_RIGHT}},   // as far on both: across
+        {0, 0, {}},
+    };
+    for (const Push& push : pushes) {
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, push.x);
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, push.y);
+        EXPECT_EQ(keys(), push.typed) << "stick at " << push.x << ", " << push.y;
+    }
+}
+
+// F9 turns the sound off and on, F7 and F8 the volume down and up by tenths (between 0 and
+// 100); the title tells it, and the game sees none of these keys.
+TEST_F(SdlWindow, SoundKeysAreTheWindowsAndToldInTheTitle) {
+    struct Press {
+        SDL_Scancode key;
+        std::string title;
+    };
+    const Press presses[] = {
+        {SDL_SCANCODE_F9, "Zelmaro — sound off"},  {SDL_SCANCODE_F9, "Zelmaro — volume 100 %"},
+        {SDL_SCANCODE_F8, "Zelmaro — volume 100 %"}, {SDL_SCANCODE_F7, "Zelmaro — volume 90 %"},
+        {SDL_SCANCODE_F9, "Zelmaro — sound off"},  {SDL_SCANCODE_F7, "Zelmaro — volume 80 %"},
+    };
+    for (const Press& press : presses) {
+        push_key(press.key, KMOD_NONE);
+        EXPECT_TRUE(keys().empty()) << "the game saw " << SDL_GetScancodeName(press.key);
+        EXPECT_EQ(title(), press.title) << "after " << SDL_GetScancodeName(press.key);
+    }
+    for (int i = 0; i < 12; ++i) push_key(SDL_SCANCODE_F7, KMOD_NONE);
+    keys();
+    EXPECT_EQ(title(), "Zelmaro — volume 0 %");
+    push_key(SDL_SCANCODE_F6, KMOD_NONE);
+    EXPECT_EQ(keys(), Keys{function_key(6)}) << "the other function keys are the game's";
 }
 
 TEST_F(SdlWindow, ControllersComeAndGo) {
