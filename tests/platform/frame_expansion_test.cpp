@@ -26,7 +26,7 @@ TEST(FrameExpansion, EveryPixelTakesItsPaletteColourOpaque) {
     }
 }
 
-// The largest 4:3 frame that fits, sharp: the whole-number step never beyond the picture's size,
+// The largest 4:3 frame that fits, sharp: each axis enlarged by whole numbers just beyond it,
 // no smooth step where whole numbers reach it; --integer-scale keeps whole multiples of 640 × 480.
 TEST(FramePlacement, EveryScreenFillsTheLargestFrameThatFits) {
     struct Case {
@@ -35,17 +35,17 @@ TEST(FramePlacement, EveryScreenFillsTheLargestFrameThatFits) {
         PictureFit fit;
     };
     const Case cases[] = {
-        {640, 480, 1920, 1080, false, false, {240, 0, 1440, 1080, 1280, 960}},
-        {640, 400, 1920, 1080, false, false, {240, 0, 1440, 1080, 1280, 800}},
-        {320, 200, 1920, 1080, false, false, {240, 0, 1440, 1080, 1280, 800}},
+        {640, 480, 1920, 1080, false, false, {240, 0, 1440, 1080, 1920, 1440}},
+        {640, 400, 1920, 1080, false, false, {240, 0, 1440, 1080, 1920, 1200}},
+        {320, 200, 1920, 1080, false, false, {240, 0, 1440, 1080, 1600, 1200}},
         {640, 480, 1920, 1080, false, true, {320, 60, 1280, 960, 1280, 960}},
-        {640, 400, 1920, 1080, false, true, {320, 60, 1280, 960, 1280, 800}},
+        {640, 400, 1920, 1080, false, true, {320, 60, 1280, 960, 1280, 1200}},
         {640, 480, 640, 480, false, false, {0, 0, 640, 480, 640, 480}},
-        {640, 400, 640, 480, false, false, {0, 0, 640, 480, 640, 400}},    // 1.2 rows a row, never shrunk
-        {320, 200, 640, 480, false, false, {0, 0, 640, 480, 640, 400}},
+        {640, 400, 640, 480, false, false, {0, 0, 640, 480, 640, 800}},    // across: no blend at all
+        {320, 200, 640, 480, false, false, {0, 0, 640, 480, 640, 600}},
         {640, 400, 640, 480, true, false, {0, 40, 640, 400, 640, 400}},    // square pixels between bands
-        {640, 400, 1920, 1080, true, false, {240, 90, 1440, 900, 1280, 800}},
-        {640, 480, 1024, 768, false, false, {0, 0, 1024, 768, 640, 480}},
+        {640, 400, 1920, 1080, true, false, {240, 90, 1440, 900, 1920, 1200}},
+        {640, 480, 1024, 768, false, false, {0, 0, 1024, 768, 1280, 960}},
         {640, 480, 1280, 1024, false, false, {0, 32, 1280, 960, 1280, 960}},
         {640, 480, 2560, 1440, false, false, {320, 0, 1920, 1440, 1920, 1440}},
         {640, 480, 400, 300, false, true, {0, 0, 400, 300, 640, 480}},     // smaller than 640 × 480

@@ -175,6 +175,35 @@ TEST_F(SdlWindow, SoundKeysAreTheWindowsAndToldInTheTitle) {
     EXPECT_EQ(keys(), Keys{function_key(6)}) << "the other function keys are the game's";
 }
 
+// At scale 1 the 640 × 400 page fills 480 window rows, each of its rows 1.2 of them: a white
+// row lands on one window row at full strength or on two that share it, never on three.
+TEST_F(SdlWindow, AOneRowStrokeOfThePageStaysOnOneOrTwoRows) {
+    static uint8_t pixels[640 * 400];
+    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
+    ASSERT_NE(renderer, nullptr);
+    std::vector<uint32_t> shown(640 * 480);
+    for (int row = 0; row < 400; row += 3) {
+        std::fill(std::begin(pixels), std::end(pixels), 0);
+        std::fill(pixels + row * 640, pixels + (row + 1) * 640, 15);
+        backend.present(Frame{640, 400, pixels, nullptr, 0, Play::NONE});
+        backend.wait_until(backend.clock_seconds() + 0.02);   // shown at most once a refresh
+        keys();
+        ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 640 * 4), 0)
+            << SDL_GetError();
+        std::vector<int> lit;   // the window rows the stroke reaches, with their strength
+        int strength = 0;
+        for (int y = 0; y < 480; ++y) {
+            const int green = (shown[y * 640 + 320] >> 8) & 255;
+            if (green > 0) lit.push_back(y);
+            strength += green;
+        }
+        ASSERT_FALSE(lit.empty()) << "row " << row;
+        EXPECT_LE(lit.size(), 2u) << "row " << row << " lands on rows " << lit.front() << "-" << lit.back();
+        EXPECT_EQ(lit.back() - lit.front() + 1, static_cast<int>(lit.size())) << "row " << row;
+        EXPECT_NEAR(strength, 1.2 * 255, 0.25 * 255) << "row " << row;
+    }
+}
+
 TEST_F(SdlWindow, ControllersComeAndGo) {
     plug_in_pad();
     const int device_count = SDL_NumJoysticks();

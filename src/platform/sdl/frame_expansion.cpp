@@ -107,8 +107,7 @@ PictureFit fit_picture(int picture_width, int picture_height, int window_width, 
     if (square_pixels) height = picture_height * width / picture_width;
     PictureFit fit{(window_width - width) / 2, (window_height - height) / 2, width, height, width, height};
     if (width % picture_width == 0 && height % picture_height == 0) return fit;
-    const int whole = std::max(1, std::min(width / picture_width, height / picture_height));
-    fit.sharp_width = picture_width * whole;
-    fit.sharp_height = picture_height * whole;
+    fit.sharp_width = picture_width * ((width + picture_width - 1) / picture_width);
+    fit.sharp_height = picture_height * ((height + picture_height - 1) / picture_height);
     return fit;
 }
