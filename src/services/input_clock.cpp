@@ -2,6 +2,7 @@
 // clock since midnight, the waits, and the random generator with its last number.
 #include "services/input_clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,7 +27,10 @@ struct Keyboard {
     Typist typist = nullptr;
     std::deque<std::string> typed;   // by the typist, read after the keyboard's own keys
     bool waiting = false;            // inside wait_for_key
+    // What the last poll left, against which the next tells a program waiting for a key alone.
     bool clock_read = true;          // timer was read since the last poll
+    bool found_nothing = false;      // the last poll found no key
+    int drawing_state[4] = {};       // the last point and the text cursor at the last poll
 };
 
 static Keyboard keyboard;
@@ -47,19 +51,23 @@ static void end_if_quit() {
 // Whole ticks since the midnight before the run; keeps counting past the next midnight.
 static double tick_count() { return std::floor(backend.clock_seconds() * TICKS_PER_SECOND); }
 
-// A program that read no clock since its last poll, types no keys itself and changed nothing on
-// the screen waits for a key alone: before the next event nothing it looks at can change.
+// A program that polls again after finding no key, and since then read no clock, typed no keys
+// itself and changed nothing on the screen, not even where it draws next (the last point, the
+// cursor), waits for a key alone: before the next event nothing it looks at can change. A loop
+// that works on between polls (a picture drawn row by row) moves where it draws; one that only
+// redraws a mark does not.
 static bool only_an_event_can_change() {
+    const int drawing_state[4] = {last_point_x(), last_point_y(), cursor_row(), cursor_column()};
+    const bool same_drawing_state = std::equal(std::begin(drawing_state), std::end(drawing_state), keyboard.drawing_state);
+    std::copy(std::begin(drawing_state), std::end(drawing_state), keyboard.drawing_state);
     const bool clock_read = keyboard.clock_read;
     keyboard.clock_read = false;
-    return !clock_read && !keyboard.typist && keyboard.typed.empty() && !screen.changed;
+    return keyboard.found_nothing && !clock_read && !keyboard.typist && keyboard.typed.empty() && !screen.changed &&
+           same_drawing_state;
 }
 
-std::string inkey() {
-    const double next_change = only_an_event_can_change() ? INFINITY : (tick_count() + 1) / TICKS_PER_SECOND;
-    show_changed_screen();
-    backend.idle(next_change);
-    end_if_quit();
+// The keyboard's key, else one the typist typed, else "".
+static std::string next_key() {
     std::string key;
     if (backend.poll_key(&key)) {
         if (keyboard.typist) set_typist(nullptr);   // the player takes over
@@ -69,6 +77,16 @@ std::string inkey() {
     if (keyboard.typed.empty()) return key;
     key = keyboard.typed.front();
     keyboard.typed.pop_front();
+    return key;
+}
+
+std::string inkey() {
+    const double next_change = only_an_event_can_change() ? INFINITY : (tick_count() + 1) / TICKS_PER_SECOND;
+    show_changed_screen();
+    backend.idle(next_change);
+    end_if_quit();
+    std::string key = next_key();
+    keyboard.found_nothing = key.empty();
     return key;
 }
 

@@ -100,8 +100,9 @@ static std::string menu_pass(int mark_colour = 11) {
     return inkey();
 }
 
-// The main menu reads no clock: once its picture is shown, its wait lasts until the next event.
-// A clock read, a typist or a changed picture each wakes the next wait at the next tick.
+// The main menu reads no clock: once its picture is shown and a poll found no key, its wait
+// lasts until the next event. A clock read, a typist, a changed picture, a key just found or a
+// loop that draws on somewhere else each wakes the next wait at the next tick.
 TEST_F(InputTest, AWaitForAKeyAloneLastsUntilTheNextEvent) {
     ASSERT_TRUE(set_screen_mode(12));
     headless_idle = backend.idle;
@@ -119,15 +120,22 @@ TEST_F(InputTest, AWaitForAKeyAloneLastsUntilTheNextEvent) {
     menu_pass();
     menu_pass(15);   // the mark in another colour
     menu_pass(15);
-    push_keys({"x"});
+    push_keys({"x", "y"});
     EXPECT_EQ(menu_pass(15), "x");
-    const std::vector<bool> until_an_event = {false, true, true, false, false, true, false, true, true};
+    EXPECT_EQ(menu_pass(15), "y");   // after a key, a poll looks for the next at once
+    EXPECT_EQ(menu_pass(15), "");
+    for (int row = 300; row < 303; ++row) {   // black drawn on black, a row further each pass
+        draw_line(0, row, 639, row, 0);
+        inkey();
+    }
+    const std::vector<bool> until_an_event = {false, true, true, false, false, true, false, true, true, false,
+                                              false, false, false, false};
     ASSERT_EQ(wakes.size(), until_an_event.size());
     for (size_t i = 0; i < wakes.size(); ++i) {
         EXPECT_EQ(std::isinf(wakes[i]), until_an_event[i]) << "poll " << i;
         if (!until_an_event[i]) EXPECT_NEAR(wakes[i], tick, 0.06) << "poll " << i << " wakes at the next tick";
     }
-    EXPECT_NEAR(run_seconds(), 0.009, 1e-9) << "the virtual clock still moves on by a poll's cost";
+    EXPECT_NEAR(run_seconds(), 0.014, 1e-9) << "the virtual clock still moves on by a poll's cost";
 }
 
 TEST(RandomTest, NumbersLieInTheUnitIntervalAndSpreadEvenly) {

@@ -1,6 +1,7 @@
 // The SDL window: the screen expanded through the palette into a streaming texture once per
-// displayed frame and copied with whole-number scaling and letterboxing; keyboard, focus, close,
-// fullscreen toggling, F12 screenshots, the window title and the wall clock.
+// displayed frame and copied into the largest 4:3 frame that fits, with vsync where the renderer
+// has it; keyboard, focus, close, fullscreen toggling, the sound keys, F12 screenshots, the
+// window title, the settings the player changes, and the wall clock.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -31,7 +32,7 @@
 #include "platform/sdl/window_settings.h"
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
-constexpr double TITLE_NOTE_SECONDS = 3;   // how long the title tells of a screenshot
+constexpr double TITLE_NOTE_SECONDS = 3;   // how long the title tells of a screenshot or the sound
 constexpr double TONE_CHECK_SECONDS = 0.1;   // while tones sound, how often a wait looks whether they are over
 
 struct SdlState {
@@ -338,7 +339,8 @@ static void save_screenshot() {
     tell_in_title(saved ? "screenshot saved: " + name : "cannot save the screenshot");
 }
 
-// "Zelmaro", with a screenshot just saved or a held play after a dash; set only when it changes.
+// "Zelmaro", with a note (a screenshot just saved, the sound) or a held play after a dash; set
+// only when it changes.
 static void show_title() {
     if (!sdl.title_note.empty() && sdl_clock_seconds() >= sdl.title_note_until) sdl.title_note.clear();
     std::string title = "Zelmaro";
@@ -423,10 +425,10 @@ static bool wait_for_event(double wake_seconds, SDL_Event* event) {
 }
 
 // Events first; a changed screen is shown at most once per display refresh; then, when nothing
-// came, a wait for the next event until wake_seconds on the clock (for ever
-// when it is infinite), or sooner when a changed picture or the end of a title note falls due,
-// or while tones sound, so the device rests soon after the last. So the game's busy loops leave
-// the processor alone, while a key or a closed window still ends the wait at once.
+// came, a wait for the next event until wake_seconds on the clock (for ever when it is
+// infinite), or sooner when a changed picture or the end of a title note falls due, or while
+// tones sound, so the device rests soon after the last. So the game's busy loops leave the
+// processor alone, while a key or a closed window still ends the wait at once.
 static void serve_window(double wake_seconds) {
     const bool sounding = !pause_idle_tone_output();
     bool anything_new = false;

@@ -1,6 +1,7 @@
-// The SDL backend: a resizable window showing the screen scaled by whole numbers, the keyboard
-// and game controllers in inkey form, a held play and saved screenshots in the window title, the
-// wall clock since midnight and a square-wave tone generator heard through a speaker.
+// The SDL backend: a resizable window showing the screen in the largest 4:3 frame that fits, the
+// keyboard and game controllers in inkey form, a held play, the sound and saved screenshots in
+// the window title, the wall clock since midnight and a square-wave tone generator heard through
+// a speaker at the volume the player sets.
 #pragma once
 
 #include <string>
