@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,32 @@ TEST_F(SdlWindow, AOneRowStrokeOfThePageStaysOnOneOrTwoRows) {
         EXPECT_EQ(lit.back() - lit.front() + 1, static_cast<int>(lit.size())) << "row " << row;
         EXPECT_NEAR(strength, 1.2 * 255, 0.25 * 255) << "row " << row;
     }
+}
+
+// What the sound keys set is kept in the settings file, each line as it changes.
+TEST_F(SdlWindow, TheSoundKeysAreKeptInTheSettingsFile) {
+    backend.close();
+    const fs::path settings = shots.parent_path() / "zelmaro.conf";
+    SdlOptions options;
+    options.scale = 1;
+    options.mute = true;
+    options.volume = 50;
+    options.settings_path = settings.string();
+    install_sdl_backend(options);
+    ASSERT_TRUE(backend.open_display());
+    const auto kept = [&] {
+        std::ifstream file(settings);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    push_key(SDL_SCANCODE_F8, KMOD_NONE);
+    keys();
+    EXPECT_EQ(kept(), "volume = 60\n") << "the sound was on already";
+    push_key(SDL_SCANCODE_F9, KMOD_NONE);
+    keys();
+    EXPECT_EQ(kept(), "volume = 60\nsound = off\n");
+    push_key(SDL_SCANCODE_F7, KMOD_NONE);
+    keys();
+    EXPECT_EQ(kept(), "volume = 50\nsound = on\n");
 }
 
 TEST_F(SdlWindow, ControllersComeAndGo) {

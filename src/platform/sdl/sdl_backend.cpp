@@ -303,6 +303,7 @@ static void tell_in_title(const std::string& note) {
 // The title tells the new state, and the settings file keeps it.
 static void change_sound(SDL_Keycode key) {
     SdlOptions& o = sdl.options;
+    const bool sound_was_on = o.sound;
     if (key == SDLK_F9) {
         o.sound = !o.sound;
     } else {
@@ -312,7 +313,7 @@ static void change_sound(SDL_Keycode key) {
     apply_volume();
     tell_in_title(o.sound ? "volume " + std::to_string(o.volume) + " %" : "sound off");
     if (o.settings_path.empty()) return;
-    write_setting(o.settings_path, "sound", o.sound ? "on" : "off");
+    if (o.sound != sound_was_on) write_setting(o.settings_path, "sound", o.sound ? "on" : "off");
     if (key != SDLK_F9) write_setting(o.settings_path, "volume", std::to_string(o.volume));
 }
 
