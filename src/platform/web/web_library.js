@@ -176,8 +176,9 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('pointerdown', WEB.startAudio);
     window.addEventListener('focus', function() { WEB.focus = true; WEB.wake(); });
     window.addEventListener('blur', function() { WEB.focus = false; WEB.wake(); });
-    // Whatever the player does ends an endless sleep, so the game looks at it.
-    ['pointerdown', 'touchstart', 'gamepadconnected'].forEach(function(name) { window.addEventListener(name, WEB.wake); });
+    // Whatever the player does ends an endless sleep, so the game looks at it. (A listener for
+    // game controllers would set the browser polling them sixty times a second.)
+    ['pointerdown', 'touchstart'].forEach(function(name) { window.addEventListener(name, WEB.wake); });
     document.addEventListener('visibilitychange', WEB.wake);
     window.addEventListener('resize', WEB.fit);
     return 1;
