@@ -1,18 +1,23 @@
 #!/bin/bash
-# Processor time of the real SDL build in an X server of its own (Xvfb): while it sits in the
-# main menu, and while a field is being played (the mower turned up and down every second so it
-# keeps running), each for SECONDS of wall time. Prints both as % of one core; the goals
-# are 0.3 % in the menu and 1.5 % in play. A benchmark, not a test: the figures depend on the machine.
-# Usage: bench/cpu_usage.sh [ZELMARO [SECONDS]]   (default: build/zelmaro, 10 s)
+# Processor time and wake-ups of the real SDL build in an X server of its own (Xvfb): while it
+# sits in the main menu, on a help page, and while a field is being played (the mower turned up
+# and down every second so it keeps running), each for SECONDS of wall time; and, as the least a
+# window can cost, a bare SDL window waiting for events in the same X server. Prints each as % of
+# one core and wake-ups a second; the goals are 0.05 % and 1 wake-up a second in the menu and on
+# the help pages, 0.5 % in play. Measure with no game controller plugged in: SDL polls one every
+# millisecond while it is open. A benchmark, not a test: the figures depend on the machine.
+# Usage: bench/cpu_usage.sh [ZELMARO [SECONDS [BARE_WINDOW]]]   (default: build/zelmaro, 10 s,
+# build/bench/bare_window)
 # The sound goes to SDL's disk driver and /dev/null unless SDL_AUDIODRIVER says otherwise.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 zelmaro=$(realpath "${1:-$root/build/zelmaro}")
 seconds=${2:-10}
+bare_window=$(realpath "${3:-$root/build/bench/bare_window}")
 work=$(mktemp -d)
-xvfb_pid="" game_pid=""
+xvfb_pid="" game_pid="" bare_pid=""
 cleanup() {
-    for pid in $game_pid $xvfb_pid; do kill "$pid" 2> /dev/null || true; done
+    for pid in $game_pid $bare_pid $xvfb_pid; do kill "$pid" 2> /dev/null || true; done
     wait 2> /dev/null || true
     rm -rf "$work"
 }
@@ -30,30 +35,43 @@ game_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --class '^zelmaro$' | head -n 1)
 timeout 5 xdotool windowfocus --sync "$window"
 
-# Nanoseconds all the program's threads have run, as the scheduler counts them: exact, where the
-# user and system times of /proc/PID/stat are sampled at the clock's 100 Hz ticks, too coarse
-# for a program that wakes briefly 18 times a second.
-cpu_nanoseconds() { cat /proc/"$game_pid"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
-# measure NAME [KEYS...]: the share of one core over the next $seconds, pressing the keys in turn,
-# one a second.
+# Nanoseconds all the program's threads have run, and the times they were woken to run, as the
+# scheduler counts them: exact, where the user and system times of /proc/PID/stat are sampled at
+# the clock's 100 Hz ticks, too coarse for a program that wakes briefly.
+run_counts() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1; runs += $3 } END { printf "%d %d", ns, runs }'; }
+# measure NAME PID [KEYS...]: the share of one core and the wake-ups a second over the next
+# $seconds, pressing the keys in turn, one a second.
 measure() {
-    local name=$1 keys=("${@:2}") before after start end
-    before=$(cpu_nanoseconds)
+    local name=$1 pid=$2 keys=("${@:3}") before after start end
+    before=$(run_counts "$pid")
     start=$(date +%s.%N)
     for ((i = 0; i < seconds; i++)); do
         [ ${#keys[@]} -gt 0 ] && xdotool key "${keys[i % ${#keys[@]}]}"
         sleep 1
     done
-    after=$(cpu_nanoseconds)
+    after=$(run_counts "$pid")
     end=$(date +%s.%N)
-    awk -v name="$name" -v ns=$((after - before)) -v start="$start" -v end="$end" \
-        'BEGIN { printf "%-12s %5.2f %% of one core\n", name, 100 * ns / 1e9 / (end - start) }'
+    awk -v name="$name" -v before="$before" -v after="$after" -v start="$start" -v end="$end" 'BEGIN {
+        split(before, b, " "); split(after, a, " "); wall = end - start
+        printf "%-12s %6.3f %% of one core %7.1f wake-ups/s\n", name, 100 * (a[1] - b[1]) / 1e9 / wall, (a[2] - b[2]) / wall
+    }'
 }
 
 xdotool key space   # ends the title sequence
 sleep 2
-measure "main menu"
+measure "main menu" "$game_pid"
+xdotool key Down Return   # the first help page
+sleep 2
+measure "help page" "$game_pid"
+xdotool key space space   # the second page, then back to the menu
+sleep 1
 xdotool key Return  # a new game: the field is drawn, the tune plays, the mower starts
 sleep 2
-measure "play" Up Down
+measure "play" "$game_pid" Up Down
 kill -0 "$game_pid" 2> /dev/null || { echo "cpu_usage: the game ended early: $(cat "$work/game.log")" >&2; exit 1; }
+
+"$bare_window" > "$work/bare.log" 2>&1 &
+bare_pid=$!
+timeout 20 xdotool search --sync --onlyvisible --name '^bare window$' > /dev/null
+sleep 1
+measure "bare window" "$bare_pid"

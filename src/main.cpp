@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/window_settings.h"
 #include "run.h"
 #include "services/program_end.h"
 #include "services/replay.h"
@@ -23,9 +24,9 @@
 constexpr int EXIT_BAD_OPTIONS = 2;
 
 static const char* USAGE =
-    "Usage: zelmaro [--scale N] [--fullscreen] [--mute] [--aspect=square] [--speaker=SOUND]\n"
-    "               [--screenshot-dir DIR] [--autoplay] [--data-dir DIR | --user-data] [--record-to DIR]\n"
-    "               [--lang LANG]\n"
+    "Usage: zelmaro [--scale N] [--fullscreen] [--integer-scale] [--mute] [--volume N]\n"
+    "               [--aspect=square] [--speaker=SOUND] [--screenshot-dir DIR] [--autoplay]\n"
+    "               [--data-dir DIR | --user-data] [--record-to DIR] [--lang LANG]\n"
     "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
     "               [--record-to DIR] [--lang LANG]\n"
     "       zelmaro --headless --autoplay --games N [--clock SECONDS] [--data-dir DIR] [--record-to DIR]\n"
@@ -40,16 +41,25 @@ static const char* USAGE =
     "  --scale N        window of N times 640x480 (default, and when N does not fit the\n"
     "                   desktop: the largest that fits)\n"
     "  --fullscreen     start in full screen (Alt+Enter or F11 toggles it)\n"
+    "  --integer-scale  whole multiples of 640x480 only, in the window and full screen\n"
+    "                   (default: the largest 4:3 picture that fits, sharp)\n"
     "  --mute           no sound\n"
+    "  --volume N       the sound at N per cent, 0 to 100 (F7 and F8 turn it down and up by\n"
+    "                   a tenth, F9 off and on)\n"
     "  --speaker=SOUND  cone (the default): as a small speaker sounds; square: the raw square wave\n"
     "  --aspect=square  the 320x200 and 640x400 screens with square pixels between black bands\n"
     "                   (default: every screen fills the same 4:3 frame, as on the original display)\n"
     "  --screenshot-dir DIR\n"
     "                   where F12 saves the screen as zelmaro-YYYYMMDD-HHMMSS.png (made when\n"
     "                   first needed; default: $XDG_PICTURES_DIR/Zelmaro, else ~/Pictures/Zelmaro)\n"
-    "The window title tells when play is paused and when a screenshot was saved. A game\n"
-    "controller plays too: D-pad or left stick as the arrows, A and Start as Enter (Start pauses\n"
-    "play), B and Back as Escape; names are typed on the keyboard.\n"
+    "The window title tells when play is paused, the volume for a few seconds after F7, F8 or\n"
+    "F9, and when a screenshot was saved. A game controller plays too: D-pad or left stick (one\n"
+    "arrow a push) as the arrows, A and Start as Enter (Start pauses play), B and Back as\n"
+    "Escape; names are typed on the keyboard.\n"
+    "The window keeps its settings in $XDG_CONFIG_HOME/zelmaro/zelmaro.conf (else\n"
+    "~/.config/zelmaro/zelmaro.conf), name = value lines: scale, fullscreen, integer-scale,\n"
+    "aspect, speaker, volume, sound, lang. The options above win over them; full screen, the\n"
+    "volume and the sound changed in the window are kept there.\n"
     "\n"
     "Record table (without these options: TOP10.TBL of the current directory, which must exist):\n"
     "  --data-dir DIR   work in DIR (made when missing), for the table and relative snapshot\n"
@@ -140,9 +150,9 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         std::string_view option = argv[i];
         bool takes_value = option == "--script" || option == "--clock" || option == "--audio-log" ||
                            option == "--scale" || option == "--data-dir" || option == "--games" ||
-                           option == "--screenshot-dir" || option == "--lang" || option == "--record-to" ||
-                           option == "--replay" || option == "--replay-place" || option == "--verify" ||
-                           option == "--final-snapshot";
+                           option == "--screenshot-dir" || option == "--volume" || option == "--lang" ||
+                           option == "--record-to" || option == "--replay" || option == "--replay-place" ||
+                           option == "--verify" || option == "--final-snapshot";
         if (takes_value && i + 1 >= argc) {
             *error = std::string(option) + " needs a value";
             return false;
@@ -215,8 +225,19 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
             }
             options->sdl_options.scale = static_cast<int>(number);
             window_option = true;
+        } else if (option == "--volume") {
+            if (!parse_number(value, &number) || number != std::floor(number) || number < 0 || number > 100) {
+                *error = "--volume needs a whole number from 0 to 100";
+                return false;
+            }
+            options->sdl_options.volume = static_cast<int>(number);
+            options->sdl_options.sound = true;
+            window_option = true;
         } else if (option == "--fullscreen") {
             options->sdl_options.fullscreen = true;
+            window_option = true;
+        } else if (option == "--integer-scale") {
+            options->sdl_options.integer_scale = true;
             window_option = true;
         } else if (option == "--aspect=square") {
             options->sdl_options.square_pixels = true;
@@ -264,7 +285,7 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     } else if (options->user_data && !options->data_folder.empty()) {
         *error = "--data-dir and --user-data name two different folders";
     } else if (options->headless && window_option) {
-        *error = "--scale, --fullscreen, --mute, --aspect, --speaker and --screenshot-dir are for the window, not --headless";
+        *error = "--scale, --fullscreen, --integer-scale, --mute, --volume, --aspect, --speaker and --screenshot-dir are for the window, not --headless";
     } else if (!options->headless && headless_option) {
         *error = "--script, --clock and --audio-log need --headless";
     } else if (options->report_games > 0 && !(options->autoplay && options->headless)) {
@@ -297,9 +318,28 @@ static bool read_replay(const Options& options, Replay* replay, std::string* err
     return false;
 }
 
+// The window's kept settings, under the options of the command line that follow; a headless
+// run reads none.
+static void take_kept_settings(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--headless" || std::string_view(argv[i]) == "--verify") return;
+    SdlOptions& window = options->sdl_options;
+    window.settings_path = settings_path();
+    const WindowSettings kept = read_settings(window.settings_path);
+    window.scale = kept.scale;
+    window.fullscreen = kept.fullscreen;
+    window.square_pixels = kept.square_pixels;
+    window.integer_scale = kept.integer_scale;
+    window.speaker = kept.speaker;
+    window.volume = kept.volume;
+    window.sound = kept.sound;
+    if (const std::optional<Language> language = language_named(kept.lang)) options->language = *language;
+}
+
 int main(int argc, char** argv) {
     Options options;
     std::string error;
+    take_kept_settings(argc, argv, &options);
     if (!parse_options(argc, argv, &options, &error)) {
         std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
         return EXIT_BAD_OPTIONS;

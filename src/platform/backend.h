@@ -89,8 +89,9 @@ struct Backend {
     void (*queue_tone)(double frequency_hz, double seconds);   // 0 Hz: a rest; played in order
     bool (*poll_input)(Input* input);                         // the next key or button; never waits
     double (*clock_seconds)();     // monotonic, counted from the midnight before the run began
-    // A poll found nothing: yield until an event or the clock reading next_tick_seconds, when
-    // what the game reads can change next (headless: advance the virtual clock by a poll's cost).
+    // Before a poll: yield until an event or the clock reading next_tick_seconds, when what the
+    // game reads can change next; infinity when only an event can change it (headless: advance
+    // the virtual clock by a poll's cost).
     void (*idle)(double next_tick_seconds);
     void (*wait_until)(double clock_seconds);   // lets time pass towards clock_seconds; may
                                                 // return sooner (after a short sleep, or an event)

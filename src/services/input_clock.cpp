@@ -3,6 +3,7 @@
 // focus and clock reading of the game passes the replay's recorder, or comes from its player.
 #include "services/input_clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,10 @@ struct Keyboard {
     std::deque<std::string> typed;   // by the typist, read after the keyboard's own keys
     bool waiting = false;            // inside wait_for_key
     bool typing = false;             // inside the typist: its clock readings are not the game's
+    // What the last poll left, against which the next tells a program waiting for a key alone.
+    bool clock_read = true;          // timer was read since the last poll
+    bool found_nothing = false;      // the last poll found no key
+    int drawing_state[4] = {};       // the last point and the text cursor at the last poll
 };
 
 static Keyboard keyboard;
@@ -96,6 +101,22 @@ static PlayedReading played_reading(ReadingKind kind) {
     }
 }
 
+// A program that polls again after finding no key, and since then read no clock, typed no keys
+// itself and changed nothing on the screen, not even where it draws next (the last point, the
+// cursor), waits for a key alone: before the next event nothing it looks at can change. A loop
+// that works on between polls (a picture drawn row by row) moves where it draws; one that only
+// redraws a mark does not.
+static bool only_an_event_can_change() {
+    const int drawing_state[4] = {last_point_x(), last_point_y(), cursor_row(), cursor_column()};
+    const bool same_drawing_state = std::equal(std::begin(drawing_state), std::end(drawing_state), keyboard.drawing_state);
+    std::copy(std::begin(drawing_state), std::end(drawing_state), keyboard.drawing_state);
+    const bool clock_read = keyboard.clock_read;
+    keyboard.clock_read = false;
+    return keyboard.found_nothing && !clock_read && !keyboard.typist && keyboard.typed.empty() && !screen.changed &&
+           same_drawing_state;
+}
+
+// The keyboard's key, else one the typist typed, else "".
 static std::string typed_key() {
     std::string key;
     if (poll_key(&key)) {
@@ -113,11 +134,16 @@ static std::string typed_key() {
 }
 
 std::string inkey() {
+    if (replay_playing()) {
+        show_changed_screen();
+        return played_reading(ReadingKind::KEY).key;
+    }
+    const double next_change = only_an_event_can_change() ? INFINITY : (tick_count() + 1) / TICKS_PER_SECOND;
     show_changed_screen();
-    if (replay_playing()) return played_reading(ReadingKind::KEY).key;
-    backend.idle((tick_count() + 1) / TICKS_PER_SECOND);
+    backend.idle(next_change);
     end_if_quit();
     const std::string key = typed_key();
+    keyboard.found_nothing = key.empty();
     note_reading(tick_count());
     note_key(key);
     return key;
@@ -157,7 +183,10 @@ static double read_ticks() {
     return ticks;
 }
 
-double timer() { return std::fmod(read_ticks(), TICKS_PER_DAY) / TICKS_PER_SECOND; }
+double timer() {
+    keyboard.clock_read = true;
+    return std::fmod(read_ticks(), TICKS_PER_DAY) / TICKS_PER_SECOND;
+}
 
 double clock_ticks() { return tick_count(); }
 

@@ -1,7 +1,8 @@
 // Screen services: the screen record, the display modes, clearing, the foreground colour and the
 // last point that relative drawing continues from. Every operation writes straight into the
-// buffer and marks it changed; showing it is the backend's business. The text grid, lines,
-// figures, fill, images and the drawing command language each have a file of their own.
+// buffer and marks it changed where a pixel took a new colour; showing it is the backend's
+// business. The text grid, lines, figures, fill, images and the drawing command language each
+// have a file of their own.
 #include "services/screen.h"
 
 #include <algorithm>

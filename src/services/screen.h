@@ -21,7 +21,7 @@ struct Screen {
     uint8_t pixels[SCREEN_MAX_WIDTH * SCREEN_MAX_HEIGHT] = {};
     uint8_t text_chars[TEXT_SCREEN_ROWS][TEXT_SCREEN_COLUMNS] = {};     // mode 0, and -1 before the first switch: CP866
     uint8_t text_colours[TEXT_SCREEN_ROWS][TEXT_SCREEN_COLUMNS] = {};   // text screens only
-    bool changed = false;   // set by every drawing operation; cleared when the frame is handed over
+    bool changed = false;   // set by a drawing operation that changed a pixel; cleared when the frame is handed over
     Context context;        // set by the phases through set_showing and set_notice
 };
 

@@ -102,7 +102,6 @@ static void draw_figure(double x, double y, double radius, int colour, double as
     const int cx = pixel_coord(x), cy = pixel_coord(y);
     set_last_point(cx, cy);
     drawing.pen_colour = colour_index(colour);
-    screen.changed = true;
     if (!(radius >= 0)) return;
     radius = std::min(radius, double(COORD_LIMIT));
     aspect = std::fabs(aspect);

@@ -30,8 +30,10 @@ void put_image(double x, double y, const Image& image) {
     int from_x = std::max(0, -left), to_x = std::min(image.width, screen.width - left);
     for (int row = std::max(0, -top); row < std::min(image.height, screen.height - top); ++row) {
         if (from_x >= to_x) break;
-        std::memcpy(screen.pixels + (top + row) * screen.width + left + from_x,
-                    &image.pixels[static_cast<size_t>(row) * image.width + from_x], to_x - from_x);
+        uint8_t* to = screen.pixels + (top + row) * screen.width + left + from_x;
+        const uint8_t* from = &image.pixels[static_cast<size_t>(row) * image.width + from_x];
+        if (std::memcmp(to, from, to_x - from_x) == 0) continue;   // stamped again: no change
+        std::memcpy(to, from, to_x - from_x);
+        screen.changed = true;
     }
-    screen.changed = true;
 }

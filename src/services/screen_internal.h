@@ -48,8 +48,19 @@ inline uint8_t colour_index(int colour) { return static_cast<uint8_t>(colour & 1
 
 inline bool on_screen(int x, int y) { return x >= 0 && x < screen.width && y >= 0 && y < screen.height; }
 
+// Writing a pixel its own colour again is no change: the game redraws marks on every pass.
 inline void plot(int x, int y, uint8_t colour) {
-    if (on_screen(x, y)) screen.pixels[y * screen.width + x] = colour;
+    if (!on_screen(x, y)) return;
+    uint8_t& pixel = screen.pixels[y * screen.width + x];
+    if (pixel == colour) return;
+    pixel = colour;
+    screen.changed = true;
+}
+
+// count pixels from `pixels` on take `colour`; a change only where one had another.
+inline void fill_pixels(uint8_t* pixels, size_t count, uint8_t colour) {
+    if (!screen.changed) screen.changed = std::any_of(pixels, pixels + count, [colour](uint8_t p) { return p != colour; });
+    std::fill(pixels, pixels + count, colour);
 }
 
 inline void set_last_point(int x, int y) {

@@ -24,7 +24,6 @@ void line_pixels(int x1, int y1, int x2, int y2, uint8_t colour) {
             y1 += step_y;
         }
     }
-    screen.changed = true;
 }
 
 void draw_line(double x1, double y1, double x2, double y2, int colour) {
@@ -55,16 +54,14 @@ void fill_box(double x1, double y1, double x2, double y2, int colour) {
     int top = std::max(std::min(ay, by), 0), bottom = std::min(std::max(ay, by), screen.height - 1);
     drawing.pen_colour = colour_index(colour);
     for (int y = top; left <= right && y <= bottom; ++y)
-        std::memset(screen.pixels + y * screen.width + left, drawing.pen_colour, right - left + 1);
+        fill_pixels(screen.pixels + y * screen.width + left, right - left + 1, drawing.pen_colour);
     set_last_point(bx, by);
-    screen.changed = true;
 }
 
 void pset(double x, double y, int colour) {
     set_last_point(pixel_coord(x), pixel_coord(y));
     drawing.pen_colour = colour_index(colour);
     plot(drawing.last_x, drawing.last_y, drawing.pen_colour);
-    screen.changed = true;
 }
 
 int point(double x, double y) {

@@ -55,5 +55,4 @@ void draw_macro(std::string_view commands) {
             if (read_pair(n, m)) paint(drawing.last_x, drawing.last_y, n, m);
         }
     }
-    screen.changed = true;
 }

@@ -57,8 +57,11 @@ void new_line() {
 // Opaque: the glyph's pixels take the foreground colour, the rest of the cell colour 0.
 static void draw_glyph(unsigned char code) {
     if (keeps_text_cells()) {
-        screen.text_chars[text_row - 1][text_column - 1] = code;
-        screen.text_colours[text_row - 1][text_column - 1] = static_cast<uint8_t>(drawing.foreground);
+        uint8_t& character = screen.text_chars[text_row - 1][text_column - 1];
+        uint8_t& colour = screen.text_colours[text_row - 1][text_column - 1];
+        if (character != code || colour != drawing.foreground) screen.changed = true;
+        character = code;
+        colour = static_cast<uint8_t>(drawing.foreground);
     }
     int cell_height = layout().cell_height;
     int x0 = 8 * (text_column - 1);
@@ -67,10 +70,12 @@ static void draw_glyph(unsigned char code) {
     const uint8_t* glyph = cell_height == 16 ? FONT_8X16[code] : FONT_8X8[code];
     for (int row = 0; row < cell_height; ++row) {
         uint8_t* pixel = screen.pixels + (y0 + row) * screen.width + x0;
-        for (int bit = 0; bit < 8; ++bit)
-            pixel[bit] = glyph[row] & (0x80 >> bit) ? static_cast<uint8_t>(drawing.foreground) : 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const uint8_t colour = glyph[row] & (0x80 >> bit) ? static_cast<uint8_t>(drawing.foreground) : 0;
+            if (pixel[bit] != colour) screen.changed = true;
+            pixel[bit] = colour;
+        }
     }
-    screen.changed = true;
 }
 
 static void print_char(unsigned char code) {

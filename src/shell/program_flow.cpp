@@ -24,6 +24,17 @@ void run_program() {
     run_phases(Phase::TITLE_SCREEN);
 }
 
+void run_replay(const Replay& replay, bool paced) {
+    begin_replay(replay, paced);
+    try {
+        run_phases(Phase::MAIN_MENU);
+    } catch (const ProgramEnd&) {
+        replay_meets_program_end();
+        throw;
+    }
+    end_program(EXIT_NORMAL);
+}
+
 void run_phases(Phase first) {
     try {
         run_phase_loop(first);

@@ -3,6 +3,7 @@
 
 #include "services/phase.h"
 #include "services/program_end.h"
+#include "services/replay_file.h"
 
 // The phase the loop of run_program is in; the autoplay watches it.
 extern Phase current_phase;
@@ -11,4 +12,6 @@ extern Phase current_phase;
 [[noreturn]] void run_program();
 // The phases from `first` until the end. Ends by end_program.
 [[noreturn]] void run_phases(Phase first);
+// Plays the replay back from the main menu to its result (see begin_replay); ends the program.
+[[noreturn]] void run_replay(const Replay& replay, bool paced);
 Phase start_new_game();

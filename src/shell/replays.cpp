@@ -21,10 +21,10 @@
 #include "records/record_file.h"
 #include "records/record_insertion.h"
 #include "services/input_clock.h"
+#include "services/program_end.h"
 #include "services/replay.h"
 #include "services/screen.h"
 #include "services/texts.h"
-#include "shell/program_flow.h"
 
 namespace fs = std::filesystem;
 
@@ -285,7 +285,7 @@ static void end_replay(const std::optional<ReplayResult>& played) {
     end_program(difference.empty() ? EXIT_NORMAL : EXIT_REPLAY_DIFFERS);
 }
 
-void run_replay(const Replay& replay, bool paced) {
+void begin_replay(const Replay& replay, bool paced) {
     // Shown in the language it was played in.
     if (const std::optional<Language> language = language_named(replay.language)) set_language(*language);
     replays.playing = &replay;
@@ -293,15 +293,12 @@ void run_replay(const Replay& replay, bool paced) {
     for (int place = 0; place < RECORD_PLACES && place < static_cast<int>(replay.table.size()); ++place)
         record_table[place] = {replay.table[place].name, replay.table[place].total};
     begin_playback(replay, paced, backend.clock_seconds());
-    try {
-        run_phases(Phase::MAIN_MENU);
-    } catch (const ProgramEnd& end) {
-        if (!replay_playing()) throw;
-        if (playback_closed()) end_replay(result_now(ReplayEnd::CLOSED));
-        if (playback_ran_out() && replay.result) end_replay(std::nullopt);
-        if (playback_ran_out()) std::printf("the replay was cut short; it ends here\n");
-        end_playback();
-        throw;
-    }
-    end_program(EXIT_NORMAL);
+}
+
+void replay_meets_program_end() {
+    if (!replay_playing()) return;
+    if (playback_closed()) end_replay(result_now(ReplayEnd::CLOSED));
+    if (playback_ran_out() && replays.playing->result) end_replay(std::nullopt);
+    if (playback_ran_out()) std::printf("the replay was cut short; it ends here\n");
+    end_playback();
 }

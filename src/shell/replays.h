@@ -22,7 +22,10 @@ bool read_replay_file(const std::string& path, Replay* replay, std::string* erro
 // The replay kept in the folder for a place (1 to 10) of the table in the current directory;
 // false with a message when there is none.
 bool find_kept_replay(const std::string& folder, int place, std::string* path, std::string* error);
-// Plays the replay from the main menu to its result, with its own record table; prints the
-// result and, unpaced (the check), whether it is the one recorded. Ends the program: status 0,
-// or EXIT_REPLAY_DIFFERS when the result differs or the game went another way.
-[[noreturn]] void run_replay(const Replay& replay, bool paced);
+// Readies the playback of the replay from the main menu to its result, with its own record
+// table; at the result it prints the result and, unpaced (the check), whether it is the one
+// recorded, and ends the program: status 0, or EXIT_REPLAY_DIFFERS when the result differs or
+// the game went another way.
+void begin_replay(const Replay& replay, bool paced);
+// The program ends inside a playback (a recorded close, the replay run out): its end is told.
+void replay_meets_program_end();

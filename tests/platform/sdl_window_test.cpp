@@ -1,12 +1,14 @@
 // The SDL backend itself on SDL's dummy video driver: a virtual game controller plugged in,
-// pressed and pulled out, the keypad without NumLock, and the window title of a held play and
-// of a saved screenshot or a notice.
+// pressed, pushed and pulled out, the keypad without NumLock, the sound keys, and the window
+// title of a held play, of the sound, of a saved screenshot and of a notice.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,7 +129,8 @@ TEST_F(SdlWindow, LeftStickTypesOneArrowPerPush) {
         {SDL_CONTROLLER_AXIS_LEFTX, 6000, {}},          {SDL_CONTROLLER_AXIS_LEFTX, 30000, {KEY_RIGHT}},
         {SDL_CONTROLLER_AXIS_LEFTX, 32767, {}},         {SDL_CONTROLLER_AXIS_LEFTX, 12000, {}},
         {SDL_CONTROLLER_AXIS_LEFTX, 30000, {}},         {SDL_CONTROLLER_AXIS_LEFTX, 0, {}},
-        {SDL_CONTROLLER_AXIS_LEFTX, -30000, {KEY_LEFT}}, {SDL_CONTROLLER_AXIS_LEFTY, -30000, {KEY_UP}},
+        {SDL_CONTROLLER_AXIS_LEFTX, -30000, {KEY_LEFT}}, {SDL_CONTROLLER_AXIS_LEFTX, 0, {}},
+        {SDL_CONTROLLER_AXIS_LEFTY, -30000, {KEY_UP}},
         {SDL_CONTROLLER_AXIS_LEFTY, 0, {}},             {SDL_CONTROLLER_AXIS_LEFTY, 30000, {KEY_DOWN}},
         {SDL_CONTROLLER_AXIS_RIGHTX, 30000, {}},
     };
@@ -135,6 +138,107 @@ TEST_F(SdlWindow, LeftStickTypesOneArrowPerPush) {
         SDL_JoystickSetVirtualAxis(pad, move.axis, move.value);
         EXPECT_EQ(keys(), move.typed) << "axis " << move.axis << " at " << move.value;
     }
+}
+
+// The dead zone is a circle: a diagonal push types one arrow, of the axis pushed further, and a
+// stick swept round the edge, or drifting within the circle's wide margin, types nothing more.
+TEST_F(SdlWindow, ADiagonalPushTypesOneArrow) {
+    plug_in_pad();
+    struct Push {
+        Sint16 x, y;
+        Keys typed;
+    };
+    const Push pushes[] = {
+        {9000, -9000, {}},         // 12700 from the middle: not yet pushed
+        {20000, -28000, {KEY_UP}}, {28000, -20000, {}}, {30000, 0, {}}, {7000, 5000, {}}, {5000, 4000, {}},
+        {-30000, 12000, {KEY_LEFT}}, {-5000, 5000, {}},
+        {14000, 14000, {KEY_RIGHT}},   // as far on both: across
+        {0, 0, {}},
+    };
+    for (const Push& push : pushes) {
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, push.x);
+        SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, push.y);
+        EXPECT_EQ(keys(), push.typed) << "stick at " << push.x << ", " << push.y;
+    }
+}
+
+// F9 turns the sound off and on, F7 and F8 the volume down and up by tenths (between 0 and
+// 100); the title tells it, and the game sees none of these keys.
+TEST_F(SdlWindow, SoundKeysAreTheWindowsAndToldInTheTitle) {
+    struct Press {
+        SDL_Scancode key;
+        std::string title;
+    };
+    const Press presses[] = {
+        {SDL_SCANCODE_F9, "Zelmaro — sound off"},  {SDL_SCANCODE_F9, "Zelmaro — volume 100 %"},
+        {SDL_SCANCODE_F8, "Zelmaro — volume 100 %"}, {SDL_SCANCODE_F7, "Zelmaro — volume 90 %"},
+        {SDL_SCANCODE_F9, "Zelmaro — sound off"},  {SDL_SCANCODE_F7, "Zelmaro — volume 80 %"},
+    };
+    for (const Press& press : presses) {
+        push_key(press.key, KMOD_NONE);
+        EXPECT_TRUE(keys().empty()) << "the game saw " << SDL_GetScancodeName(press.key);
+        EXPECT_EQ(title(), press.title) << "after " << SDL_GetScancodeName(press.key);
+    }
+    for (int i = 0; i < 12; ++i) push_key(SDL_SCANCODE_F7, KMOD_NONE);
+    keys();
+    EXPECT_EQ(title(), "Zelmaro — volume 0 %");
+    push_key(SDL_SCANCODE_F6, KMOD_NONE);
+    EXPECT_EQ(keys(), Keys{function_key(6)}) << "the other function keys are the game's";
+}
+
+// At scale 1 the 640 × 400 page fills 480 window rows, each of its rows 1.2 of them: a white
+// row lands on one window row at full strength or on two that share it, never on three.
+TEST_F(SdlWindow, AOneRowStrokeOfThePageStaysOnOneOrTwoRows) {
+    static uint8_t pixels[640 * 400];
+    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
+    ASSERT_NE(renderer, nullptr);
+    std::vector<uint32_t> shown(640 * 480);
+    for (int row = 0; row < 400; row += 3) {
+        std::fill(std::begin(pixels), std::end(pixels), 0);
+        std::fill(pixels + row * 640, pixels + (row + 1) * 640, 15);
+        backend.present(Frame{640, 400, pixels, nullptr, 0, Play::NONE});
+        backend.wait_until(backend.clock_seconds() + 0.02);   // shown at most once a refresh
+        keys();
+        ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 640 * 4), 0)
+            << SDL_GetError();
+        std::vector<int> lit;   // the window rows the stroke reaches, with their strength
+        int strength = 0;
+        for (int y = 0; y < 480; ++y) {
+            const int green = (shown[y * 640 + 320] >> 8) & 255;
+            if (green > 0) lit.push_back(y);
+            strength += green;
+        }
+        ASSERT_FALSE(lit.empty()) << "row " << row;
+        EXPECT_LE(lit.size(), 2u) << "row " << row << " lands on rows " << lit.front() << "-" << lit.back();
+        EXPECT_EQ(lit.back() - lit.front() + 1, static_cast<int>(lit.size())) << "row " << row;
+        EXPECT_NEAR(strength, 1.2 * 255, 0.25 * 255) << "row " << row;
+    }
+}
+
+// What the sound keys set is kept in the settings file, each line as it changes.
+TEST_F(SdlWindow, TheSoundKeysAreKeptInTheSettingsFile) {
+    backend.close();
+    const fs::path settings = shots.parent_path() / "zelmaro.conf";
+    SdlOptions options;
+    options.scale = 1;
+    options.mute = true;
+    options.volume = 50;
+    options.settings_path = settings.string();
+    install_sdl_backend(options);
+    ASSERT_TRUE(backend.open_display());
+    const auto kept = [&] {
+        std::ifstream file(settings);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    push_key(SDL_SCANCODE_F8, KMOD_NONE);
+    keys();
+    EXPECT_EQ(kept(), "volume = 60\n") << "the sound was on already";
+    push_key(SDL_SCANCODE_F9, KMOD_NONE);
+    keys();
+    EXPECT_EQ(kept(), "volume = 60\nsound = off\n");
+    push_key(SDL_SCANCODE_F7, KMOD_NONE);
+    keys();
+    EXPECT_EQ(kept(), "volume = 50\nsound = on\n");
 }
 
 TEST_F(SdlWindow, ControllersComeAndGo) {

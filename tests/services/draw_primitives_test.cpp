@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "services/screen.h"
 #include "test_support.h"
@@ -200,6 +201,30 @@ TEST_F(Draw, DrawingMarksTheScreenChanged) {
     screen.changed = false;
     print_text("a");
     EXPECT_TRUE(screen.changed);
+}
+
+// The game redraws marks on every pass of its loops: the same pixels again are no change.
+TEST_F(Draw, DrawingTheSamePixelsAgainIsNoChange) {
+    const Image stone = get_image(0, 0, 20, 20);
+    const std::function<void()> drawings[] = {
+        [] { pset(5, 5, 3); },
+        [] { draw_line(0, 0, 50, 30, 4); },
+        [] { draw_box(10, 10, 60, 40, 5); },
+        [] { fill_box(70, 70, 90, 90, 6); },
+        [] { draw_circle(200, 200, 30, 7); },
+        [] { draw_macro("BM300,300C9R20D10"); },
+        [&stone] { put_image(400, 400, stone); },
+        [] {
+            locate(3, 3);
+            print_text("ab");
+        },
+    };
+    for (size_t i = 0; i < std::size(drawings); ++i) {
+        drawings[i]();
+        screen.changed = false;
+        drawings[i]();
+        EXPECT_FALSE(screen.changed) << "drawing " << i;
+    }
 }
 
 }  // namespace

@@ -115,6 +115,59 @@ TEST_F(InputTest, SecondsSinceCountsFromAnEarlierReading) {
     EXPECT_NEAR(seconds_since(before), 18 * TICK, 1e-9);
 }
 
+// What each poll let the backend wait for: the clock reading to wake at, or infinity for the
+// next event alone. The headless clock still moves on by a poll's cost.
+static std::vector<double> wakes;
+static void (*headless_idle)(double);
+static void recording_idle(double next_tick_seconds) {
+    wakes.push_back(next_tick_seconds);
+    headless_idle(next_tick_seconds);
+}
+
+// A pass of the main menu's loop: its mark drawn again, then a poll.
+static std::string menu_pass(int mark_colour = 11) {
+    draw_box(255, 140, 384, 163, mark_colour);
+    return inkey();
+}
+
+// The main menu reads no clock: once its picture is shown and a poll found no key, its wait
+// lasts until the next event. A clock read, a typist, a changed picture, a key just found or a
+// loop that draws on somewhere else each wakes the next wait at the next tick.
+TEST_F(InputTest, AWaitForAKeyAloneLastsUntilTheNextEvent) {
+    ASSERT_TRUE(set_screen_mode(12));
+    headless_idle = backend.idle;
+    backend.idle = recording_idle;
+    wakes.clear();
+    const double tick = std::floor(backend.clock_seconds() * 18.2 + 1) / 18.2;
+    menu_pass();   // the picture drawn: shown first
+    menu_pass();
+    menu_pass();
+    timer();
+    menu_pass();
+    set_typist([] {});
+    menu_pass();
+    set_typist(nullptr);
+    menu_pass();
+    menu_pass(15);   // the mark in another colour
+    menu_pass(15);
+    push_keys({"x", "y"});
+    EXPECT_EQ(menu_pass(15), "x");
+    EXPECT_EQ(menu_pass(15), "y");   // after a key, a poll looks for the next at once
+    EXPECT_EQ(menu_pass(15), "");
+    for (int row = 300; row < 303; ++row) {   // black drawn on black, a row further each pass
+        draw_line(0, row, 639, row, 0);
+        inkey();
+    }
+    const std::vector<bool> until_an_event = {false, true, true, false, false, true, false, true, true, false,
+                                              false, false, false, false};
+    ASSERT_EQ(wakes.size(), until_an_event.size());
+    for (size_t i = 0; i < wakes.size(); ++i) {
+        EXPECT_EQ(std::isinf(wakes[i]), until_an_event[i]) << "poll " << i;
+        if (!until_an_event[i]) EXPECT_NEAR(wakes[i], tick, 0.06) << "poll " << i << " wakes at the next tick";
+    }
+    EXPECT_NEAR(run_seconds(), 0.014, 1e-9) << "the virtual clock still moves on by a poll's cost";
+}
+
 TEST(RandomTest, NumbersLieInTheUnitIntervalAndSpreadEvenly) {
     randomize(43200.5);
     int bins[10] = {};

@@ -3,6 +3,8 @@
 // one lookup per pixel.
 #include "platform/sdl/frame_expansion.h"
 
+#include <algorithm>
+
 #include "common/palette.h"
 
 static uint32_t opaque(int index) { return 0xFF000000u | PALETTE_RGB[index & 15]; }
@@ -94,3 +96,18 @@ void expand_through_palette(const uint8_t* indices, uint32_t* pixels, size_t cou
     expand_one_by_one(indices, pixels, count);
 }
 #endif
+
+PictureFit fit_picture(int picture_width, int picture_height, int window_width, int window_height,
+                       bool square_pixels, bool whole_numbers) {
+    constexpr int FRAME_WIDTH = 640, FRAME_HEIGHT = 480;
+    // The largest 4:3 frame: as wide as the window, or as high.
+    int width = std::min(window_width, window_height * FRAME_WIDTH / FRAME_HEIGHT);
+    if (whole_numbers && width >= FRAME_WIDTH) width = width / FRAME_WIDTH * FRAME_WIDTH;
+    int height = width * FRAME_HEIGHT / FRAME_WIDTH;
+    if (square_pixels) height = picture_height * width / picture_width;
+    PictureFit fit{(window_width - width) / 2, (window_height - height) / 2, width, height, width, height};
+    if (width % picture_width == 0 && height % picture_height == 0) return fit;
+    fit.sharp_width = picture_width * ((width + picture_width - 1) / picture_width);
+    fit.sharp_height = picture_height * ((height + picture_height - 1) / picture_height);
+    return fit;
+}

@@ -32,6 +32,7 @@ struct ToneOutput {
     std::atomic<size_t> read_when_silent{0};   // tones taken when a buffer last came out all
                                                // silent; only the callback writes it
     Speaker speaker;                  // the callback's own
+    std::atomic<float> volume{1};     // 0 to 1, set by the game thread; 0 is silence
 };
 
 static ToneOutput tone_output;
@@ -56,7 +57,12 @@ static void fill_audio(void*, Uint8* stream, int length_bytes) {
         tone_output.read.store(++read, std::memory_order_release);
     }
     if (silent) tone_output.read_when_silent.store(read_before, std::memory_order_release);
+    const float volume = tone_output.volume.load(std::memory_order_relaxed);
+    if (volume < 1)
+        for (int i = 0; i < count; ++i) samples[i] = static_cast<int16_t>(samples[i] * volume);
 }
+
+void set_tone_volume(double volume) { tone_output.volume.store(static_cast<float>(volume), std::memory_order_relaxed); }
 
 bool open_tone_output(SpeakerSound sound) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;

@@ -13,3 +13,5 @@ void queue_tone_output(double frequency_hz, double seconds);
 // audio thread sleeps; the game thread calls it between polls. True while paused (or closed).
 bool pause_idle_tone_output();
 void close_tone_output();
+// How loud the tones come out, 0 (silence) to 1 (full); any time, from the game thread.
+void set_tone_volume(double volume);

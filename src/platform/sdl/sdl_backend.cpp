@@ -1,6 +1,7 @@
 // The SDL window: the screen expanded through the palette into a streaming texture once per
-// displayed frame and copied with whole-number scaling and letterboxing; keyboard, focus, close,
-// fullscreen toggling, F12 screenshots, the window title and the wall clock.
+// displayed frame and copied into the largest 4:3 frame that fits, with vsync where the renderer
+// has it; keyboard, focus, close, fullscreen toggling, the sound keys, F12 screenshots, the
+// window title, the settings the player changes, and the wall clock.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -29,9 +30,12 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/screenshot_file.h"
+#include "platform/sdl/unmanaged_window.h"
+#include "platform/sdl/window_settings.h"
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
-constexpr double TITLE_NOTE_SECONDS = 3;   // how long the title tells of a screenshot
+constexpr double TITLE_NOTE_SECONDS = 3;   // how long the title tells of a screenshot or the sound
+constexpr double TONE_CHECK_SECONDS = 0.1;   // while tones sound, how often a wait looks whether they are over
 
 struct SdlState {
     SdlOptions options;
@@ -53,6 +57,7 @@ struct SdlState {
     bool focus = true;
     double start_seconds = 0;         // local seconds since midnight when the display opened
     Uint64 start_counter = 0;
+    SDL_Rect windowed{};              // the window's place and size before full screen
     std::string title_note;           // told in the title until title_note_until on the clock
     double title_note_until = 0;
 };
@@ -151,6 +156,9 @@ static void take_utf8_character_type() {
     if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// The tones at the volume and on or off as the player set them.
+static void apply_volume() { set_tone_volume(sdl.options.sound ? sdl.options.volume / 100.0 : 0); }
+
 static bool sdl_open_display() {
     take_utf8_character_type();
     if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && accelerated_renderer_is_software()) {
@@ -161,20 +169,23 @@ static bool sdl_open_display() {
     int scale = window_scale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // nearest neighbour
     Uint32 flags = SDL_WINDOW_RESIZABLE | (sdl.options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    sdl.window = SDL_CreateWindow("Zelmaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  FRAME_MAX_WIDTH * scale, FRAME_MAX_HEIGHT * scale, flags);
+    sdl.windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FRAME_MAX_WIDTH * scale, FRAME_MAX_HEIGHT * scale};
+    sdl.window = SDL_CreateWindow("Zelmaro", sdl.windowed.x, sdl.windowed.y, sdl.windowed.w, sdl.windowed.h, flags);
     if (sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (sdl.renderer) SDL_RenderSetVSync(sdl.renderer, 1);   // no tearing, where the renderer can wait
     if (sdl.renderer)
         sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         FRAME_MAX_WIDTH, FRAME_MAX_HEIGHT);
     if (!sdl.texture) return false;
     SDL_SetWindowMinimumSize(sdl.window, FRAME_MAX_WIDTH / 2, FRAME_MAX_HEIGHT / 2);
+    place_unmanaged_window(sdl.window);
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0)
         sdl.frame_seconds = 1.0 / mode.refresh_rate;
     SDL_StartTextInput();
     open_gamepads();
     if (!sdl.options.mute) open_tone_output(sdl.options.speaker);   // without a device the game runs silent
+    apply_volume();
     sdl.start_seconds = local_seconds_since_midnight();
     sdl.start_counter = SDL_GetPerformanceCounter();
     return true;
@@ -182,15 +193,14 @@ static bool sdl_open_display() {
 
 // The texture enlarged by whole numbers into the sharp texture (nearest neighbour), then that
 // copied to the target (linear): the edges stay crisp, and no row is doubled unevenly.
-static void copy_sharply(const SDL_Rect& source, const SDL_Rect& target) {
-    const int width = source.w * ((target.w + source.w - 1) / source.w);
-    const int height = source.h * ((target.h + source.h - 1) / source.h);
-    if (!sdl.sharp || sdl.sharp_width != width || sdl.sharp_height != height) {
+static void copy_sharply(const SDL_Rect& source, const SDL_Rect& target, int sharp_width, int sharp_height) {
+    if (!sdl.sharp || sdl.sharp_width != sharp_width || sdl.sharp_height != sharp_height) {
         if (sdl.sharp) SDL_DestroyTexture(sdl.sharp);
-        sdl.sharp = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        sdl.sharp = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sharp_width,
+                                      sharp_height);
         if (sdl.sharp) SDL_SetTextureScaleMode(sdl.sharp, SDL_ScaleModeLinear);
-        sdl.sharp_width = width;
-        sdl.sharp_height = height;
+        sdl.sharp_width = sharp_width;
+        sdl.sharp_height = sharp_height;
     }
     if (!sdl.sharp || SDL_SetRenderTarget(sdl.renderer, sdl.sharp) != 0) {
         SDL_RenderCopy(sdl.renderer, sdl.texture, &source, &target);   // at least the picture
@@ -201,28 +211,21 @@ static void copy_sharply(const SDL_Rect& source, const SDL_Rect& target) {
     SDL_RenderCopy(sdl.renderer, sdl.sharp, nullptr, &target);
 }
 
-// Copies the texture's picture into the window, centred: the 640 × 480 frame scaled by a whole
-// number (fractionally only when the window is smaller). The 320 × 200 and 640 × 400 screens
-// fill the same frame with pixels 1.2 times taller than wide, or with square pixels between
-// black bands.
+// Copies the texture's picture into the window, centred, as fit_picture places it.
 static void render_window() {
     int window_width = 0, window_height = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &window_width, &window_height);
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl.renderer);
     if (sdl.shown_width > 0) {
-        double fit = std::min(static_cast<double>(window_width) / FRAME_MAX_WIDTH,
-                              static_cast<double>(window_height) / FRAME_MAX_HEIGHT);
-        double scale = fit >= 1 ? std::floor(fit) : fit;
-        int width = static_cast<int>(FRAME_MAX_WIDTH * scale);
-        int height = static_cast<int>(FRAME_MAX_HEIGHT * scale);
-        if (sdl.options.square_pixels) height = static_cast<int>(sdl.shown_height * width / sdl.shown_width);
+        const PictureFit fit = fit_picture(sdl.shown_width, sdl.shown_height, window_width, window_height,
+                                           sdl.options.square_pixels, sdl.options.integer_scale);
         SDL_Rect source{0, 0, sdl.shown_width, sdl.shown_height};
-        SDL_Rect target{(window_width - width) / 2, (window_height - height) / 2, width, height};
-        if (width % sdl.shown_width == 0 && height % sdl.shown_height == 0)
+        SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+        if (fit.sharp_width == fit.width && fit.sharp_height == fit.height)
             SDL_RenderCopy(sdl.renderer, sdl.texture, &source, &target);
         else
-            copy_sharply(source, target);
+            copy_sharply(source, target, fit.sharp_width, fit.sharp_height);
     }
     SDL_RenderPresent(sdl.renderer);
 }
@@ -276,9 +279,44 @@ static bool sdl_poll_input(Input* input) {
     return true;
 }
 
+// Back from full screen the window takes its last windowed place and size again, which SDL
+// alone does not restore where no window manager runs.
 static void toggle_fullscreen() {
-    bool fullscreen = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const bool fullscreen = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!fullscreen) {
+        SDL_GetWindowPosition(sdl.window, &sdl.windowed.x, &sdl.windowed.y);
+        SDL_GetWindowSize(sdl.window, &sdl.windowed.w, &sdl.windowed.h);
+    }
     SDL_SetWindowFullscreen(sdl.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullscreen) {
+        SDL_SetWindowSize(sdl.window, sdl.windowed.w, sdl.windowed.h);
+        SDL_SetWindowPosition(sdl.window, sdl.windowed.x, sdl.windowed.y);
+    }
+    place_unmanaged_window(sdl.window);
+    if (!sdl.options.settings_path.empty()) write_setting(sdl.options.settings_path, "fullscreen", fullscreen ? "no" : "yes");
+}
+
+static void tell_in_title(const std::string& note) {
+    sdl.title_note = note;
+    sdl.title_note_until = sdl_clock_seconds() + TITLE_NOTE_SECONDS;
+}
+
+// F9: the sound off or on; F7, F8: the volume down or up by a tenth (which turns the sound on).
+// The title tells the new state, and the settings file keeps it.
+static void change_sound(SDL_Keycode key) {
+    SdlOptions& o = sdl.options;
+    const bool sound_was_on = o.sound;
+    if (key == SDLK_F9) {
+        o.sound = !o.sound;
+    } else {
+        o.volume = std::clamp(o.volume + (key == SDLK_F8 ? 10 : -10), 0, 100);
+        o.sound = true;
+    }
+    apply_volume();
+    tell_in_title(o.sound ? "volume " + std::to_string(o.volume) + " %" : "sound off");
+    if (o.settings_path.empty()) return;
+    if (o.sound != sound_was_on) write_setting(o.settings_path, "sound", o.sound ? "on" : "off");
+    if (key != SDLK_F9) write_setting(o.settings_path, "volume", std::to_string(o.volume));
 }
 
 // F12: the picture in the window as a PNG in the screenshot folder, named by the local date and
@@ -302,12 +340,11 @@ static void save_screenshot() {
         std::fprintf(stderr, "zelmaro: screenshot saved as %s\n", path.c_str());
     else
         std::fprintf(stderr, "zelmaro: cannot save the screenshot %s\n", path.c_str());
-    sdl.title_note = saved ? "screenshot saved: " + name : "cannot save the screenshot";
-    sdl.title_note_until = sdl_clock_seconds() + TITLE_NOTE_SECONDS;
+    tell_in_title(saved ? "screenshot saved: " + name : "cannot save the screenshot");
 }
 
-// "Zelmaro", with a screenshot just saved, a notice or a held play after a dash; set only when
-// it changes.
+// "Zelmaro", with a note (a screenshot just saved, the sound), a notice or a held play after a dash; set
+// only when it changes.
 static void show_title() {
     if (!sdl.title_note.empty() && sdl_clock_seconds() >= sdl.title_note_until) sdl.title_note.clear();
     std::string title = "Zelmaro";
@@ -347,8 +384,9 @@ static std::string key_without_text(SDL_Keycode key) {
         case SDLK_TAB: return KEY_TAB;
         case SDLK_PAUSE: return KEY_PAUSE;
         default:
-            if (key >= SDLK_F1 && key <= SDLK_F10) return function_key(1 + (key - SDLK_F1));
-            return "";   // F11 and F12 belong to the window
+            if (key >= SDLK_F1 && key <= SDLK_F6) return function_key(1 + (key - SDLK_F1));
+            if (key == SDLK_F10) return function_key(10);
+            return "";   // F7, F8, F9 (the sound), F11 and F12 belong to the window
     }
 }
 
@@ -369,6 +407,8 @@ static void handle_event(const SDL_Event& event) {
                 if (!event.key.repeat) toggle_fullscreen();
             } else if (key == SDLK_F12) {
                 if (!event.key.repeat) save_screenshot();
+            } else if (key == SDLK_F7 || key == SDLK_F8 || key == SDLK_F9) {
+                if (!event.key.repeat || key != SDLK_F9) change_sound(key);
             } else if (std::string typed = key_without_text(key) + keypad_arrow(event.key.keysym); !typed.empty()) {
                 sdl.keys.push_back(typed);
             }
@@ -383,12 +423,20 @@ static void handle_event(const SDL_Event& event) {
     }
 }
 
+// Until an event, or until wake_seconds on the clock when it is finite.
+static bool wait_for_event(double wake_seconds, SDL_Event* event) {
+    if (std::isinf(wake_seconds)) return SDL_WaitEvent(event);
+    const double wait_ms = std::ceil((wake_seconds - sdl_clock_seconds()) * 1000);
+    return wait_ms > 0 && SDL_WaitEventTimeout(event, static_cast<int>(std::min(wait_ms, 1e6)));
+}
+
 // Events first; a changed screen is shown at most once per display refresh; then, when nothing
-// came, a wait for the next event until wake_seconds on the clock, or sooner when a changed
-// picture falls due. So the game's busy loops leave the processor alone, while a key or a
-// closed window still ends the wait at once.
+// came, a wait for the next event until wake_seconds on the clock (for ever when it is
+// infinite), or sooner when a changed picture or the end of a title note falls due, or while
+// tones sound, so the device rests soon after the last. So the game's busy loops leave the
+// processor alone, while a key or a closed window still ends the wait at once.
 static void serve_window(double wake_seconds) {
-    pause_idle_tone_output();
+    const bool sounding = !pause_idle_tone_output();
     bool anything_new = false;
     for (SDL_Event event; SDL_PollEvent(&event);) {
         handle_event(event);
@@ -402,15 +450,15 @@ static void serve_window(double wake_seconds) {
     }
     if (sdl.frame_pending) wake_seconds = std::min(wake_seconds, sdl.last_present_seconds + sdl.frame_seconds);
     if (!sdl.title_note.empty()) wake_seconds = std::min(wake_seconds, sdl.title_note_until);
-    int wait_ms = static_cast<int>(std::ceil((wake_seconds - sdl_clock_seconds()) * 1000));
+    if (sounding) wake_seconds = std::min(wake_seconds, now + TONE_CHECK_SECONDS);
     SDL_Event event;
-    if (!anything_new && wait_ms > 0 && SDL_WaitEventTimeout(&event, wait_ms)) handle_event(event);
+    if (!anything_new && wait_for_event(wake_seconds, &event)) handle_event(event);
     show_title();
 }
 
-// Before the clock's next tick nothing the game reads can change but the keys, so a poll that
-// found nothing may wait until then.
-static void sdl_idle(double next_tick_seconds) { serve_window(next_tick_seconds); }
+// Before the clock's next tick nothing the game reads can change but the keys, so a poll may
+// wait until then (when the game reads no clock, until the next event), unless a key waits.
+static void sdl_idle(double next_tick_seconds) { serve_window(sdl.keys.empty() ? next_tick_seconds : 0); }
 
 static void sdl_wait_until(double clock_seconds) { serve_window(clock_seconds); }
 

@@ -1,19 +1,20 @@
-// Controllers: each opened as SDL announces it and closed as it goes. The left stick presses an
-// arrow once per push out of its dead zone; it must come back near the middle before the same
-// axis presses again, so a stick held over presses nothing more.
+// Controllers: each opened as SDL announces it and closed as it goes. The left stick presses one
+// arrow per push out of its dead zone, a circle round the middle: the arrow of the axis pushed
+// further, so a diagonal push turns the mower once. It must come back near the middle before it
+// presses again, so a stick held over presses nothing more.
 #include "platform/sdl/sdl_gamepad.h"
 
-#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
-constexpr int STICK_PUSHED = 16000;    // of 32767: beyond this an axis is pushed
-constexpr int STICK_RELEASED = 8000;   // within this it is back in the middle
+constexpr double STICK_PUSHED = 16000;    // of 32767: beyond this distance from the middle it is pushed
+constexpr double STICK_RELEASED = 8000;   // within this it is back in the middle
 
 struct Gamepads {
     bool open = false;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
-    std::map<SDL_JoystickID, std::array<bool, SDL_CONTROLLER_AXIS_MAX>> pushed;   // an axis out of its dead zone
+    std::map<SDL_JoystickID, bool> pushed;   // the left stick out of its dead zone
 };
 
 static Gamepads gamepads;
@@ -42,15 +43,21 @@ static std::optional<PadButton> button_of(Uint8 sdl_button) {
     }
 }
 
-// The arrow of a left-stick axis pushed out of its dead zone; none while it stays pushed.
+// The arrow of a left stick pushed out of its dead zone; none while it stays pushed. The stick's
+// position is read whole, as SDL already holds both axes when the first of their events comes.
 static std::optional<PadButton> stick_arrow(const SDL_ControllerAxisEvent& motion) {
     if (motion.axis != SDL_CONTROLLER_AXIS_LEFTX && motion.axis != SDL_CONTROLLER_AXIS_LEFTY) return std::nullopt;
-    bool& pushed = gamepads.pushed[motion.which][motion.axis];
-    if (std::abs(motion.value) < STICK_RELEASED) pushed = false;
-    if (pushed || std::abs(motion.value) < STICK_PUSHED) return std::nullopt;
+    const auto found = gamepads.controllers.find(motion.which);
+    if (found == gamepads.controllers.end()) return std::nullopt;
+    const double x = SDL_GameControllerGetAxis(found->second, SDL_CONTROLLER_AXIS_LEFTX);
+    const double y = SDL_GameControllerGetAxis(found->second, SDL_CONTROLLER_AXIS_LEFTY);
+    const double distance = std::hypot(x, y);
+    bool& pushed = gamepads.pushed[motion.which];
+    if (distance < STICK_RELEASED) pushed = false;
+    if (pushed || distance < STICK_PUSHED) return std::nullopt;
     pushed = true;
-    if (motion.axis == SDL_CONTROLLER_AXIS_LEFTX) return motion.value < 0 ? PadButton::LEFT : PadButton::RIGHT;
-    return motion.value < 0 ? PadButton::UP : PadButton::DOWN;
+    if (std::abs(x) >= std::abs(y)) return x < 0 ? PadButton::LEFT : PadButton::RIGHT;
+    return y < 0 ? PadButton::UP : PadButton::DOWN;
 }
 
 std::optional<PadButton> gamepad_button(const SDL_Event& event) {

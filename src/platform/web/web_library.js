@@ -132,6 +132,8 @@ mergeInto(LibraryManager.library, {
       audio.rest = setTimeout(function() { audio.context.suspend(); }, audio.until - now + 1000);
     },
 
+    wake: function() { if (WEB.hurry) WEB.hurry(); },
+
     download: function(blob, name) {
       var link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
@@ -168,8 +170,12 @@ mergeInto(LibraryManager.library, {
     WEB.focus = document.hasFocus();
     window.addEventListener('keydown', WEB.onKey);
     window.addEventListener('pointerdown', WEB.startAudio);
-    window.addEventListener('focus', function() { WEB.focus = true; });
-    window.addEventListener('blur', function() { WEB.focus = false; });
+    window.addEventListener('focus', function() { WEB.focus = true; WEB.wake(); });
+    window.addEventListener('blur', function() { WEB.focus = false; WEB.wake(); });
+    // Whatever the player does ends an endless sleep, so the game looks at it. (A listener for
+    // game controllers would set the browser polling them sixty times a second.)
+    ['pointerdown', 'touchstart'].forEach(function(name) { window.addEventListener(name, WEB.wake); });
+    document.addEventListener('visibilitychange', WEB.wake);
     window.addEventListener('resize', WEB.fit);
     return 1;
   },
@@ -222,8 +228,10 @@ mergeInto(LibraryManager.library, {
         wakeUp();
       };
       // Timers count whole milliseconds; one that fired a fraction early would cost another
-      // sleep before the clock's tick.
-      var timer = safeSetTimeout(done, Math.ceil(ms));
+      // sleep before the clock's tick. An endless sleep (the game waits for a key alone, reading
+      // no clock) ends only by an event, or at once when a key already waits.
+      var endless = ms === Infinity;
+      var timer = endless && !WEB.keys.length ? null : safeSetTimeout(done, endless ? 0 : Math.ceil(ms));
       WEB.hurry = function() {
         WEB.hurry = null;
         clearTimeout(timer);

@@ -1,0 +1,117 @@
+// The settings file: a setting the player changes round-trips, the lines of other names and the
+// comments stay as they are, and a malformed or unreadable file gives the defaults with one warning.
+#include "platform/sdl/window_settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+class SettingsFile : public ::testing::Test {
+protected:
+    fs::path folder = fs::temp_directory_path() / ("zelmaro_settings_" + std::to_string(getpid()));
+    std::string path = (folder / "zelmaro" / "zelmaro.conf").string();
+    void SetUp() override { fs::remove_all(folder); }
+    void TearDown() override { fs::remove_all(folder); }
+    void write(const std::string& text) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string text() {
+        std::ostringstream bytes;
+        bytes << std::ifstream(path, std::ios::binary).rdbuf();
+        return bytes.str();
+    }
+    // The settings read, and what standard error said meanwhile.
+    WindowSettings read(std::string* warning) {
+        testing::internal::CaptureStderr();
+        WindowSettings settings = read_settings(path);
+        *warning = testing::internal::GetCapturedStderr();
+        return settings;
+    }
+};
+
+TEST_F(SettingsFile, NoFileGivesTheDefaultsWithoutAWord) {
+    std::string warning;
+    const WindowSettings settings = read(&warning);
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(settings.scale, 0);
+    EXPECT_FALSE(settings.fullscreen);
+    EXPECT_EQ(settings.volume, 100);
+    EXPECT_TRUE(settings.sound);
+    EXPECT_EQ(settings.lang, "");
+}
+
+TEST_F(SettingsFile, EverySettingIsReadAndAChangedOneRoundTripsAlone) {
+    const std::string kept = "# the player's own note\nscale = 2\nfullscreen = no\naspect = square\n"
+                             "integer-scale = yes\nspeaker = square\nvolume = 70\nsound = on\nlang = en\n"
+                             "colour = green\n\n";
+    write(kept);
+    std::string warning;
+    WindowSettings settings = read(&warning);
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(settings.scale, 2);
+    EXPECT_FALSE(settings.fullscreen);
+    EXPECT_TRUE(settings.square_pixels);
+    EXPECT_TRUE(settings.integer_scale);
+    EXPECT_EQ(settings.speaker, SpeakerSound::SQUARE);
+    EXPECT_EQ(settings.volume, 70);
+    EXPECT_TRUE(settings.sound);
+    EXPECT_EQ(settings.lang, "en");
+
+    ASSERT_TRUE(write_setting(path, "volume", "40"));
+    ASSERT_TRUE(write_setting(path, "sound", "off"));
+    ASSERT_TRUE(write_setting(path, "fullscreen", "yes"));
+    std::string expected = kept;
+    expected.replace(expected.find("volume = 70"), 11, "volume = 40");
+    expected.replace(expected.find("sound = on"), 10, "sound = off");
+    expected.replace(expected.find("fullscreen = no"), 15, "fullscreen = yes");
+    EXPECT_EQ(text(), expected) << "only the changed lines differ";
+    settings = read(&warning);
+    EXPECT_EQ(settings.volume, 40);
+    EXPECT_FALSE(settings.sound);
+    EXPECT_TRUE(settings.fullscreen);
+    EXPECT_EQ(settings.scale, 2);
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "zelmaro.conf") << "no temporary file is left";
+}
+
+TEST_F(SettingsFile, ASettingIsWrittenWhereNoFileWasYet) {
+    ASSERT_TRUE(write_setting(path, "sound", "off"));
+    EXPECT_EQ(text(), "sound = off\n");
+}
+
+TEST_F(SettingsFile, AMalformedFileGivesTheDefaultsAndOneWarning) {
+    for (const std::string bad : {"scale = 2\nvolume = 200\n", "scale = two\n", "fullscreen\n", "sound = maybe\n",
+                                  "= 3\n", "lang = de\n", "aspect = wide\nvolume = 1\n"}) {
+        write(bad);
+        std::string warning;
+        const WindowSettings settings = read(&warning);
+        EXPECT_EQ(settings.scale, 0) << bad;
+        EXPECT_EQ(settings.volume, 100) << bad;
+        EXPECT_TRUE(settings.sound) << bad;
+        EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << bad << warning;
+        EXPECT_NE(warning.find("the defaults hold"), std::string::npos) << warning;
+    }
+}
+
+// Read by the player nobody, for whom a file of root's alone cannot be opened.
+TEST_F(SettingsFile, AnUnreadableFileGivesTheDefaultsAndOneWarning) {
+    write("scale = 3\n");
+    fs::permissions(path, fs::perms::owner_write);
+    hand_to_child(folder);
+    hand_to_child(fs::path(path).parent_path());
+    const ChildRun run = run_in_child([this] {
+        const WindowSettings settings = read_settings(path);
+        std::exit(settings.scale == 0 ? 0 : 1);
+    });
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+}
