@@ -10,6 +10,7 @@ constexpr int NAME_LENGTH = 8;
 constexpr int NAME_ROW = 17;
 constexpr int NAME_COLUMN = 37;
 constexpr int NAME_COLOUR = 11;   // the name, and the text colour the window leaves
+constexpr int CANDIDATE_COLOUR = 14;   // a pad player's letter at the cursor, not yet taken
 
 // The place 1 to 10 that a total takes in the table, below every equal total; 0 when it does
 // not beat place 10.

@@ -46,45 +46,57 @@ static void end_if_quit() {
 // Whole ticks since the midnight before the run; keeps counting past the next midnight.
 static double tick_count() { return std::floor(backend.clock_seconds() * TICKS_PER_SECOND); }
 
+// The name entry takes its letters from Up, Down, Right and A itself.
+static std::string name_entry_key(PadButton button) {
+    switch (button) {
+        case PadButton::LEFT: case PadButton::B: return KEY_BACKSPACE;
+        case PadButton::START: return KEY_ENTER;
+        case PadButton::BACK: return KEY_ESCAPE;
+        case PadButton::UP: case PadButton::DOWN: case PadButton::RIGHT: case PadButton::A: break;
+    }
+    return "";
+}
+
 std::string pad_key(PadButton button, Showing showing) {
+    if (showing == Showing::NAME_ENTRY) return name_entry_key(button);
     switch (button) {
         case PadButton::UP: return KEY_UP;
         case PadButton::DOWN: return KEY_DOWN;
         case PadButton::LEFT: return KEY_LEFT;
         case PadButton::RIGHT: return KEY_RIGHT;
+        case PadButton::A: return KEY_ENTER;
         case PadButton::START:
             return showing == Showing::PLAY_RUNNING || showing == Showing::PLAY_HELD ? KEY_PAUSE : KEY_ENTER;
-        case PadButton::A: return KEY_ENTER;
         case PadButton::B: case PadButton::BACK: break;
     }
-    return KEY_ESCAPE;
+    // A slip of the thumb never ends the program from the menu: its exit item does.
+    return showing == Showing::MAIN_MENU ? "" : KEY_ESCAPE;
 }
 
-// The next key from the keyboard or the pad, in inkey form; false when none is waiting.
-static bool poll_key(std::string* key) {
-    Input input;
-    if (!backend.poll_input(&input)) return false;
-    if (const PadButton* button = std::get_if<PadButton>(&input))
-        *key = pad_key(*button, screen.context.showing);
-    else
-        *key = std::get<std::string>(std::move(input));
-    return true;
-}
-
-std::string inkey() {
+Input inkey_or_button() {
     show_changed_screen();
     backend.idle((tick_count() + 1) / TICKS_PER_SECOND);
     end_if_quit();
-    std::string key;
-    if (poll_key(&key)) {
+    Input input;
+    if (backend.poll_input(&input)) {
         if (keyboard.typist) set_typist(nullptr);   // the player takes over
-        return key;
+        if (const PadButton* button = std::get_if<PadButton>(&input)) {
+            std::string key = pad_key(*button, screen.context.showing);
+            if (!key.empty()) input = std::move(key);
+        }
+        return input;
     }
     if (keyboard.typist) keyboard.typist();
-    if (keyboard.typed.empty()) return key;
-    key = keyboard.typed.front();
+    if (keyboard.typed.empty()) return std::string();
+    std::string key = std::move(keyboard.typed.front());
     keyboard.typed.pop_front();
     return key;
+}
+
+std::string inkey() {
+    Input input = inkey_or_button();
+    std::string* key = std::get_if<std::string>(&input);
+    return key ? std::move(*key) : std::string();
 }
 
 void wait_for_key() {

@@ -205,6 +205,8 @@ bool install_headless(const HeadlessOptions& options, std::string* error) {
 
 void headless_push_key(const std::string& key) { headless.keys.push_back(key); }
 
+void headless_push_button(PadButton button) { headless.keys.push_back(button); }
+
 void headless_request_quit() { headless.quit = true; }
 
 double headless_run_seconds() { return run_seconds(); }
