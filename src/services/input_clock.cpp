@@ -64,9 +64,9 @@ std::string pad_key(PadButton button, Showing showing) {
         case PadButton::DOWN: return KEY_DOWN;
         case PadButton::LEFT: return KEY_LEFT;
         case PadButton::RIGHT: return KEY_RIGHT;
-        case PadButton::A: return KEY_ENTER;
         case PadButton::START:
             return showing == Showing::PLAY_RUNNING || showing == Showing::PLAY_HELD ? KEY_PAUSE : KEY_ENTER;
+        case PadButton::A: return KEY_ENTER;
         case PadButton::B: case PadButton::BACK: break;
     }
     // A slip of the thumb never ends the program from the menu: its exit item does.
