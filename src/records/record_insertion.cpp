@@ -43,13 +43,30 @@ RecordTable insert_result(const RecordTable& table, int new_place, const std::st
     return result;
 }
 
-static void show_name(const std::string& name) {
+// A pad player's letters, chosen at the cursor with Up and Down: A–Z, А–Я, 0–9 and the blank.
+static const std::string PAD_LETTERS =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ" + to_cp866("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ") + "0123456789 ";
+constexpr int NO_CANDIDATE = -1;   // no pad button pressed yet: the field shows the name alone
+
+// The name, and after it a pad player's candidate letter (an index into PAD_LETTERS) in its
+// own colour over a line of that colour, so that even the blank shows and no candidate looks
+// taken.
+static void show_name(const std::string& name, int candidate) {
     locate(NAME_ROW, NAME_COLUMN);
     print_text(std::string(NAME_LENGTH, ' '));
     new_line();
     locate(NAME_ROW, NAME_COLUMN);
     print_text(name);
     new_line();
+    if (candidate == NO_CANDIDATE || static_cast<int>(name.size()) == NAME_LENGTH) return;
+    const int column = NAME_COLUMN + static_cast<int>(name.size());
+    set_color(CANDIDATE_COLOUR);
+    locate(NAME_ROW, column);
+    print_text(PAD_LETTERS.substr(candidate, 1));
+    new_line();
+    set_color(NAME_COLOUR);
+    const int x = 8 * (column - 1), y = 16 * NAME_ROW - 1;   // the cell's last pixel row
+    draw_line(x, y, x + 7, y, CANDIDATE_COLOUR);
 }
 
 // One printable code page 866 character: extended keys, control characters, 127 and the
@@ -73,17 +90,37 @@ std::string enter_name() {
     paint(191, 198, 7, 0);
     // Only single characters are taken, so the name's length is the count of keys taken.
     std::string name;
+    int candidate = NO_CANDIDATE;
     set_showing(Showing::NAME_ENTRY);
     while (static_cast<int>(name.size()) < NAME_LENGTH) {
-        const std::string name_key = inkey();
-        if (name_key == KEY_ENTER) break;
+        const Input input = inkey_or_button();
+        if (const PadButton* button = std::get_if<PadButton>(&input)) {
+            // The first of these buttons shows the candidate A; Right and A take it.
+            const int letters = static_cast<int>(PAD_LETTERS.size());
+            if (candidate == NO_CANDIDATE) candidate = 0;
+            else if (*button == PadButton::UP) candidate = (candidate + 1) % letters;
+            else if (*button == PadButton::DOWN) candidate = (candidate + letters - 1) % letters;
+            else {
+                name += PAD_LETTERS[candidate];
+                candidate = 0;
+            }
+            show_name(name, candidate);
+            continue;
+        }
+        const std::string& name_key = std::get<std::string>(input);
+        if (name_key == KEY_ENTER) {
+            if (candidate != NO_CANDIDATE) show_name(name, NO_CANDIDATE);   // the candidate goes
+            break;
+        }
         if (name_key == KEY_BACKSPACE) {
             if (!name.empty()) name.pop_back();
-            show_name(name);
         } else if (is_name_character(name_key)) {
             name += name_key;
-            show_name(name);
+        } else {
+            continue;
         }
+        if (candidate != NO_CANDIDATE) candidate = 0;   // every cursor position starts at A
+        show_name(name, candidate);
     }
     set_showing(Showing::NOTHING_SPECIAL);
     return name.empty() ? NO_NAME : name;

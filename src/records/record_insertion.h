@@ -10,6 +10,7 @@ constexpr int NAME_LENGTH = 8;
 constexpr int NAME_ROW = 17;
 constexpr int NAME_COLUMN = 37;
 constexpr int NAME_COLOUR = 11;   // the name, and the text colour the window leaves
+constexpr int CANDIDATE_COLOUR = 14;   // a pad player's letter at the cursor, not yet taken
 
 // The name typed for the last result that entered the table.
 extern std::string player_name;

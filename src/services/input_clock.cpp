@@ -61,7 +61,19 @@ static void end_if_quit() {
 // Whole ticks since the midnight before the run; keeps counting past the next midnight.
 static double tick_count() { return std::floor(backend.clock_seconds() * TICKS_PER_SECOND); }
 
+// The name entry takes its letters from Up, Down, Right and A itself.
+static std::string name_entry_key(PadButton button) {
+    switch (button) {
+        case PadButton::LEFT: case PadButton::B: return KEY_BACKSPACE;
+        case PadButton::START: return KEY_ENTER;
+        case PadButton::BACK: return KEY_ESCAPE;
+        case PadButton::UP: case PadButton::DOWN: case PadButton::RIGHT: case PadButton::A: break;
+    }
+    return "";
+}
+
 std::string pad_key(PadButton button, Showing showing) {
+    if (showing == Showing::NAME_ENTRY) return name_entry_key(button);
     switch (button) {
         case PadButton::UP: return KEY_UP;
         case PadButton::DOWN: return KEY_DOWN;
@@ -72,17 +84,18 @@ std::string pad_key(PadButton button, Showing showing) {
         case PadButton::A: return KEY_ENTER;
         case PadButton::B: case PadButton::BACK: break;
     }
-    return KEY_ESCAPE;
+    // A slip of the thumb never ends the program from the menu: its exit item does.
+    return showing == Showing::MAIN_MENU ? "" : KEY_ESCAPE;
 }
 
-// The next key from the keyboard or the pad, in inkey form; false when none is waiting.
-static bool poll_key(std::string* key) {
-    Input input;
-    if (!backend.poll_input(&input)) return false;
-    if (const PadButton* button = std::get_if<PadButton>(&input))
-        *key = pad_key(*button, screen.context.showing);
-    else
-        *key = std::get<std::string>(std::move(input));
+// The next key from the keyboard or the pad, in inkey form, or a pad's button that types no key
+// on this screen as it is; false when none is waiting.
+static bool poll_key_or_button(Input* input) {
+    if (!backend.poll_input(input)) return false;
+    if (const PadButton* button = std::get_if<PadButton>(input)) {
+        std::string key = pad_key(*button, screen.context.showing);
+        if (!key.empty()) *input = std::move(key);
+    }
     return true;
 }
 
@@ -92,7 +105,8 @@ static PlayedReading played_reading(ReadingKind kind) {
     PlayedReading reading = next_played_reading(kind);
     for (;;) {
         end_if_quit();
-        for (std::string key; poll_key(&key);) playback_viewer_key(key, backend.clock_seconds());
+        for (Input input; poll_key_or_button(&input);)
+            if (const std::string* key = std::get_if<std::string>(&input)) playback_viewer_key(*key, backend.clock_seconds());
         if (playback_stopped() || playback_closed() || playback_ran_out()) end_program(EXIT_NORMAL);
         const double due = playback_due_seconds();
         if (backend.clock_seconds() >= due) return reading;
@@ -116,24 +130,24 @@ static bool only_an_event_can_change() {
            same_drawing_state;
 }
 
-// The keyboard's key, else one the typist typed, else "".
-static std::string typed_key() {
-    std::string key;
-    if (poll_key(&key)) {
+// The keyboard's key or pad's button, else a key the typist typed, else "".
+static Input typed_input() {
+    Input input;
+    if (poll_key_or_button(&input)) {
         if (keyboard.typist) set_typist(nullptr);   // the player takes over
-        return key;
+        return input;
     }
     if (keyboard.typist) {
         const Raised typing(keyboard.typing);
         keyboard.typist();
     }
-    if (keyboard.typed.empty()) return key;
-    key = keyboard.typed.front();
+    if (keyboard.typed.empty()) return std::string();
+    std::string key = std::move(keyboard.typed.front());
     keyboard.typed.pop_front();
     return key;
 }
 
-std::string inkey() {
+Input inkey_or_button() {
     if (replay_playing()) {
         show_changed_screen();
         return played_reading(ReadingKind::KEY).key;
@@ -142,11 +156,18 @@ std::string inkey() {
     show_changed_screen();
     backend.idle(next_change);
     end_if_quit();
-    const std::string key = typed_key();
-    keyboard.found_nothing = key.empty();
+    Input input = typed_input();
+    const std::string* key = std::get_if<std::string>(&input);
+    keyboard.found_nothing = key && key->empty();
     note_reading(tick_count());
-    note_key(key);
-    return key;
+    note_key(key ? *key : std::string());   // a button as it is comes only at the name entry, after the result
+    return input;
+}
+
+std::string inkey() {
+    Input input = inkey_or_button();
+    std::string* key = std::get_if<std::string>(&input);
+    return key ? std::move(*key) : std::string();
 }
 
 void wait_for_key() {

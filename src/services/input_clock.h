@@ -12,10 +12,14 @@ constexpr double SECONDS_PER_DAY = 86400.0;
 // The oldest waiting key: "" when none, one byte, or 0 and a scan code. Never waits.
 // A closed window ends the program from here.
 std::string inkey();
-// The key a controller's button types on a screen showing `showing`: the arrows, A as Enter,
-// B and Back as Escape, Start as Pause in play and as Enter elsewhere. A controller types no
-// letters.
+// The key a controller's button types on a screen showing `showing`, "" for none: the arrows,
+// A as Enter, B and Back as Escape, Start as Pause in play and as Enter elsewhere. In the main
+// menu B and Back type nothing (its exit item ends the program). At the name entry Left and B
+// type Backspace and Start Enter; Up, Down, Right and A type nothing, for the entry chooses
+// its letters from them itself. Back there types Escape, which the entry ignores.
 std::string pad_key(PadButton button, Showing showing);
+// As inkey, but a controller's button that types no key on this screen comes as it is.
+Input inkey_or_button();
 // Polls inkey until a key comes, and discards it.
 void wait_for_key();
 // True while wait_for_key waits.

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The real program headless, played with a game controller alone: Start ends the title and,
-# in play, pauses; A starts the game and ends the pause; B leaves play for the main menu.
+# in play, pauses; A starts the game and ends the pause; B leaves play for the main menu, where
+# B and Back do nothing and only the exit item ends the program.
 # Usage: gamepad.sh ZELMARO SOURCE_DIR PNG_PROBE
 source "$(dirname "$0")/common.bash" "$@"
 
@@ -17,7 +18,14 @@ cat > script.txt <<'SCRIPT'
 6.5 snapshot resumed.png
 6.6 pad b
 7.0 snapshot menu.png
-7.2 quit
+7.2 pad b
+7.4 pad back
+7.6 snapshot menu_after_b.png
+7.8 pad down
+8.0 pad down
+8.2 snapshot exit_marked.png
+8.4 pad a
+9.0 snapshot after_exit.png
 SCRIPT
 status=0
 "$zelmaro" --headless --clock 43200 --script script.txt || status=$?
@@ -27,5 +35,8 @@ status=0
 cmp -s paused_a.png paused_b.png || fail "Start did not pause play"
 cmp -s paused_b.png resumed.png && fail "A did not end the pause"
 "$probe" menu.png 200,100=15 201,101=8 202,102=7 || fail "menu.png: B did not lead to the main menu"
+cmp -s menu.png menu_after_b.png || fail "B or Back in the main menu changed the menu"
+"$probe" exit_marked.png 255,204=11 255,140=7 || fail "exit_marked.png: the menu did not take the pad after B and Back"
+[ -e after_exit.png ] && fail "A on the exit item did not end the program"
 
 finish "gamepad"

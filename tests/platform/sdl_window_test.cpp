@@ -196,7 +196,7 @@ TEST_F(SdlWindow, AOneRowStrokeOfThePageStaysOnOneOrTwoRows) {
     for (int row = 0; row < 400; row += 3) {
         std::fill(std::begin(pixels), std::end(pixels), 0);
         std::fill(pixels + row * 640, pixels + (row + 1) * 640, 15);
-        backend.present(Frame{640, 400, pixels, nullptr, 0, Play::NONE});
+        backend.present(Frame{640, 400, pixels, nullptr, 0, {}});
         backend.wait_until(backend.clock_seconds() + 0.02);   // shown at most once a refresh
         keys();
         ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 640 * 4), 0)

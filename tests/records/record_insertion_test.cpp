@@ -121,6 +121,70 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"HighestCodeTaken", {"\xff", KEY_ENTER}, "\xff", ""}),
     name_field);
 
+// A pad player's typing: keys and buttons as they come, to the name and what stays waiting.
+struct PadTypingCase {
+    const char* name;
+    std::vector<Input> inputs;
+    std::string player_name;   // code page 866
+    std::string left_over;     // the key still waiting afterwards, "" for none
+};
+
+static void push_inputs(const std::vector<Input>& inputs) {
+    for (const Input& input : inputs) {
+        if (const PadButton* button = std::get_if<PadButton>(&input)) headless_push_button(*button);
+        else headless_push_key(std::get<std::string>(input));
+    }
+}
+
+class PadTyping : public ::testing::TestWithParam<PadTypingCase> {
+protected:
+    void SetUp() override {
+        start_fresh_run();
+        end_runs_after(60);
+        ASSERT_TRUE(set_screen_mode(12));
+    }
+};
+
+TEST_P(PadTyping, GivesName) {
+    push_inputs(GetParam().inputs);
+    EXPECT_EQ(enter_name(), GetParam().player_name);
+    EXPECT_EQ(inkey(), GetParam().left_over);
+}
+
+constexpr PadButton UP = PadButton::UP, DOWN = PadButton::DOWN, LEFT = PadButton::LEFT,
+                    RIGHT = PadButton::RIGHT, A = PadButton::A, B = PadButton::B,
+                    START = PadButton::START, BACK = PadButton::BACK;
+
+// The inputs of the parts one after the other.
+static std::vector<Input> join(std::initializer_list<std::vector<Input>> parts) {
+    std::vector<Input> inputs;
+    for (const std::vector<Input>& part : parts) inputs.insert(inputs.end(), part.begin(), part.end());
+    return inputs;
+}
+
+static std::vector<Input> presses(int n, PadButton button) { return std::vector<Input>(n, button); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, PadTyping,
+    ::testing::Values(
+        PadTypingCase{"FirstButtonOnlyShowsA", {A, A, START}, "A", ""},
+        PadTypingCase{"RightTakesToo", {RIGHT, RIGHT, START}, "A", ""},
+        PadTypingCase{"UpIsTheNextLetter", {UP, UP, UP, A, START}, "C", ""},
+        PadTypingCase{"DownFromAWrapsToTheBlank", {DOWN, DOWN, A, UP, A, START}, " B", ""},
+        PadTypingCase{"CyrillicAfterZ", join({{UP}, presses(26, UP), {A, START}}), to_cp866("А"), ""},
+        PadTypingCase{"YaBeforeTheDigits", join({{UP}, presses(12, DOWN), {A, START}}), to_cp866("Я"), ""},
+        PadTypingCase{"DigitsBeforeTheBlank", join({{UP}, presses(2, DOWN), {RIGHT, START}}), "9", ""},
+        PadTypingCase{"AllTheWayRound", join({{UP}, presses(69, UP), {A, START}}), "A", ""},
+        PadTypingCase{"EveryPlaceStartsAtA", {UP, UP, A, A, START}, "BA", ""},
+        PadTypingCase{"BTakesBack", {UP, A, UP, A, B, A, START}, "AA", ""},
+        PadTypingCase{"LeftTakesBack", {UP, A, LEFT, LEFT, UP, A, START}, "B", ""},
+        PadTypingCase{"BackIgnored", {BACK, UP, BACK, A, START}, "A", ""},
+        PadTypingCase{"StartAtOnceIsNoName", {START}, "No Name", ""},
+        PadTypingCase{"EighthLetterEnds", join({{UP}, presses(8, A), {std::string("x")}}), "AAAAAAAA", "x"},
+        PadTypingCase{"KeysAndButtonsTogether", {std::string("x"), UP, UP, A, KEY_BACKSPACE, std::string("y"), A, KEY_ENTER},
+                      "xyA", ""}),
+    name_field);
+
 class NameWindow : public FreshRun {
 protected:
     void SetUp() override {
@@ -157,6 +221,56 @@ TEST_F(NameWindow, FieldStaysEmptyUntilAKeyIsTaken) {
     push_keys({KEY_ESCAPE, KEY_LEFT, KEY_ENTER});
     enter_name();
     EXPECT_EQ(point(8 * 36 + 3, 16 * 16 + 8), 8) << "no blanks were printed into the field";
+}
+
+// The candidate's cell: its glyph in the candidate colour above a line of that colour.
+static bool candidate_shows(int column, unsigned char code) {
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool lit = y == 15 || FONT_8X16[code][y] & (0x80 >> x);
+            if (point(8 * (column - 1) + x, 16 * (NAME_ROW - 1) + y) != (lit ? CANDIDATE_COLOUR : 0)) return false;
+        }
+    return true;
+}
+
+// The screen as the entry leaves it when the run ends after these buttons.
+static void enter_name_until_the_run_ends(const std::vector<Input>& inputs) {
+    push_inputs(inputs);
+    end_runs_after(1);
+    run_to_program_end([] { enter_name(); });
+}
+
+TEST_F(NameWindow, CandidateStandsMarkedAtTheCursor) {
+    enter_name_until_the_run_ends({UP, A, UP, A, UP, UP});
+    EXPECT_TRUE(text_shows(NAME_ROW, NAME_COLUMN, "AB", NAME_COLOUR));
+    EXPECT_TRUE(candidate_shows(NAME_COLUMN + 2, 'C'));
+    EXPECT_TRUE(text_shows(NAME_ROW, NAME_COLUMN + 3, "     ", NAME_COLOUR));
+    EXPECT_EQ(current_color(), NAME_COLOUR);
+}
+
+TEST_F(NameWindow, BlankCandidateShowsByItsLine) {
+    enter_name_until_the_run_ends({DOWN, DOWN});
+    EXPECT_TRUE(candidate_shows(NAME_COLUMN, ' '));
+}
+
+TEST_F(NameWindow, TakenBackLetterMakesRoomForTheCandidate) {
+    enter_name_until_the_run_ends({UP, A, UP, A, B});
+    EXPECT_TRUE(text_shows(NAME_ROW, NAME_COLUMN, "A", NAME_COLOUR));
+    EXPECT_TRUE(candidate_shows(NAME_COLUMN + 1, 'A'));
+    EXPECT_TRUE(text_shows(NAME_ROW, NAME_COLUMN + 2, "      ", NAME_COLOUR));
+}
+
+TEST_F(NameWindow, CandidateGoesWhenTheNameEnds) {
+    push_inputs({UP, A, UP, START});
+    EXPECT_EQ(enter_name(), "A");
+    EXPECT_TRUE(text_shows(NAME_ROW, NAME_COLUMN, "A       ", NAME_COLOUR));
+}
+
+TEST_F(NameWindow, NoCandidateAfterTheEighthLetter) {
+    push_inputs({UP, A, A, A, A, A, A, A, A});
+    EXPECT_EQ(enter_name(), "AAAAAAAA");
+    EXPECT_TRUE(text_shows(NAME_ROW, NAME_COLUMN, "AAAAAAAA", NAME_COLOUR));
+    EXPECT_EQ(point(8 * (NAME_COLUMN + 7), 16 * NAME_ROW - 1), 8) << "the field's ground after the name";
 }
 
 // The game's total each case hands to the entry.

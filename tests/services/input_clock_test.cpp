@@ -30,19 +30,43 @@ TEST_F(InputTest, InkeyReturnsKeysOldestFirstWithExtendedKeysAsTwoCharacters) {
     EXPECT_EQ(inkey(), "");
 }
 
-// Today's map on every screen: only Start depends on what is shown, pausing play.
+// The pad's map, button by button across what is shown. "" types nothing: B and Back in the
+// main menu, and the buttons the name entry turns into letters itself.
 TEST(PadKey, ButtonsTypeTheirKeysByWhatIsShown) {
-    const Showing every_showing[] = {Showing::NOTHING_SPECIAL, Showing::PLAY_RUNNING, Showing::PLAY_HELD,
-                                     Showing::MAIN_MENU, Showing::NAME_ENTRY};
-    for (Showing showing : every_showing) {
-        const bool play = showing == Showing::PLAY_RUNNING || showing == Showing::PLAY_HELD;
-        const std::pair<PadButton, std::string> map[] = {
-            {PadButton::UP, KEY_UP},     {PadButton::DOWN, KEY_DOWN},       {PadButton::LEFT, KEY_LEFT},
-            {PadButton::RIGHT, KEY_RIGHT}, {PadButton::A, KEY_ENTER},       {PadButton::B, KEY_ESCAPE},
-            {PadButton::BACK, KEY_ESCAPE}, {PadButton::START, play ? KEY_PAUSE : KEY_ENTER}};
-        for (const auto& [button, key] : map)
-            EXPECT_EQ(pad_key(button, showing), key) << static_cast<int>(showing) << " " << static_cast<int>(button);
-    }
+    const Showing showings[] = {Showing::NOTHING_SPECIAL, Showing::PLAY_RUNNING, Showing::PLAY_HELD,
+                                Showing::MAIN_MENU, Showing::NAME_ENTRY};
+    const std::string ESC = KEY_ESCAPE, ENT = KEY_ENTER, BS = KEY_BACKSPACE, PAUSE = KEY_PAUSE;
+    struct Row {
+        PadButton button;
+        std::string keys[std::size(showings)];   // in the order of showings
+    };
+    const Row map[] = {
+        {PadButton::UP, {KEY_UP, KEY_UP, KEY_UP, KEY_UP, ""}},
+        {PadButton::DOWN, {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, ""}},
+        {PadButton::LEFT, {KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_LEFT, BS}},
+        {PadButton::RIGHT, {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, ""}},
+        {PadButton::A, {ENT, ENT, ENT, ENT, ""}},
+        {PadButton::B, {ESC, ESC, ESC, "", BS}},
+        {PadButton::BACK, {ESC, ESC, ESC, "", ESC}},
+        {PadButton::START, {ENT, PAUSE, PAUSE, ENT, ENT}},
+    };
+    for (const Row& row : map)
+        for (size_t i = 0; i < std::size(showings); ++i)
+            EXPECT_EQ(pad_key(row.button, showings[i]), row.keys[i])
+                << "showing " << static_cast<int>(showings[i]) << ", button " << static_cast<int>(row.button);
+}
+
+// A button that types no key reads as no key, and comes as it is to the screen that asks for
+// buttons; a button that types one comes as its key.
+TEST_F(InputTest, AButtonWithoutAKeyComesAsItIs) {
+    set_showing(Showing::MAIN_MENU);
+    headless_push_button(PadButton::B);
+    headless_push_button(PadButton::BACK);
+    headless_push_button(PadButton::DOWN);
+    EXPECT_EQ(inkey(), "");
+    EXPECT_EQ(std::get<PadButton>(inkey_or_button()), PadButton::BACK);
+    EXPECT_EQ(std::get<std::string>(inkey_or_button()), KEY_DOWN);
+    set_showing(Showing::NOTHING_SPECIAL);
 }
 
 // A changed context is a changed frame: the backend is handed it at the next wait.

@@ -207,6 +207,8 @@ void headless_push_key(const std::string& key) { headless.keys.push_back(key); }
 
 void headless_set_focus(bool focused) { headless.focus = focused; }
 
+void headless_push_button(PadButton button) { headless.keys.push_back(button); }
+
 void headless_request_quit() { headless.quit = true; }
 
 double headless_run_seconds() { return run_seconds(); }

@@ -33,6 +33,8 @@ bool write_snapshot(const std::string& path, const Frame& frame, std::string* er
 // For tests: the key (in inkey form) enters the keyboard buffer now.
 void headless_push_key(const std::string& key);
 void headless_set_focus(bool focused);
+// For tests: a controller's button is pressed now.
+void headless_push_button(PadButton button);
 void headless_request_quit();
 // Virtual seconds since the run began.
 double headless_run_seconds();
