@@ -2,6 +2,7 @@
 // save of the new table and its reload. Names take only the characters the file carries back.
 #include "records/record_insertion.h"
 
+#include "common/cp866.h"
 #include "records/record_save.h"
 #include "services/picture.h"
 #include "services/input_clock.h"
