@@ -41,11 +41,6 @@
   program.src = 'zelmaro.js';
   program.onerror = Module.onAbort;
   document.body.appendChild(program);
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('service-worker.js').catch(function(error) {
-      console.warn('zelmaro: no offline play: ' + error);
-    });
-  }
 
   // The game area holds the keyboard: at load, and whenever it is clicked or tapped.
   game.focus();
@@ -130,7 +125,14 @@
     notice.textContent = event.detail.notice;
     notice.hidden = !event.detail.notice;
   });
-  document.addEventListener('zelmaro-shown', function() { byId('loading').hidden = true; });
+  // The site is kept for offline play once the game shows, so the keeping never slows its start.
+  document.addEventListener('zelmaro-shown', function() {
+    byId('loading').hidden = true;
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('service-worker.js').catch(function(error) {
+      console.warn('zelmaro: no offline play: ' + error);
+    });
+  });
 
   // The sound: on once a key or a tap allows it, and off by the switch, as the browser remembers.
   function soundOn(on) {

@@ -54,6 +54,10 @@ page.on('console', (message) => {
   if (message.type() === 'error') consoleErrors.push(message.text());
 });
 page.on('pageerror', (error) => consoleErrors.push(error.message));
+// What the program shows, as the page is told it.
+await page.evaluateOnNewDocument(() => document.addEventListener('zelmaro-context', (event) => {
+  window.showing = event.detail.showing;
+}));
 
 const FULL = null;
 const STATUS_PANEL = [0, 0, 640, 40];          // x, y, width, height
@@ -179,13 +183,23 @@ async function checkHiddenTabPause() {
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   for (const [how, goOn] of [['a key', () => page.keyboard.press('Space')], ['a tap', () => page.click('#view')]]) {
-    // A mower lost on a stone or the ring waits for a key, and the next one runs.
-    for (let i = 0; i < 20 && await page.evaluate(lostMower); ++i) {
-      await page.keyboard.press('Space');
-      await sleep(0.3);
+    // A mower lost on a stone or the ring waits for its key instead, and the next one for an
+    // arrow to set off.
+    let paused = false;
+    for (let attempt = 0; attempt < 5 && !paused; ++attempt) {
+      const waiting = () => page.evaluate(`window.showing !== 'play' || (${lostMower.toString()})()`);
+      for (let i = 0; i < 10 && await waiting(); ++i) {
+        await page.keyboard.press(await page.evaluate(lostMower) ? 'Space' : 'ArrowRight');
+        await sleep(0.3);
+      }
+      await hide(true);
+      paused = await pauseShown();
+      if (!paused) await hide(false);
     }
-    await hide(true);
-    if (!await pauseShown()) fail(`no pause overlay and title after the tab was hidden (to be ended by ${how})`);
+    if (!paused) {
+      fail(`no pause overlay and title after the tab was hidden (to be ended by ${how})`);
+      continue;
+    }
     await hide(false);
     await goOn();
     if (await pauseShown() !== false) fail(`the pause overlay stayed after ${how}`);
@@ -458,7 +472,7 @@ if (await check('the phone: title picture', '/ref/title/picture.png', FULL, 10))
 }
 
 // Every size from a small phone to a 4K screen: no sideways scrolling, the picture at least 90 %
-// of the width or the height that limits it, the touch controls at least 44 CSS pixels.
+// of the width or the height that limits it and sharp, the touch controls at least 44 CSS pixels.
 const SIZES = [[360, 640, true], [390, 844, true], [844, 390, true], [768, 1024, true], [1366, 768, false],
                [3840, 2160, false]];
 for (const [width, height, touch] of SIZES) {
@@ -469,13 +483,19 @@ for (const [width, height, touch] of SIZES) {
     const picture = document.getElementById('picture').getBoundingClientRect();
     const buttons = Array.from(document.querySelectorAll('#controls button'))
       .map((button) => button.getBoundingClientRect()).filter((box) => box.width > 0);
-    return {scrollWidth: document.documentElement.scrollWidth, picture: [picture.width, picture.height],
+    const view = document.getElementById('view'), screen = document.getElementById('screen');
+    const ratio = window.devicePixelRatio;
+    // Sharp: the screen enlarged by whole numbers, never beyond the frame's device pixels.
+    const sharp = view.width % screen.width === 0 && view.height % screen.height === 0 &&
+                  view.width <= Math.round(picture.width * ratio) + 1 && view.height <= Math.round(picture.height * ratio) + 1;
+    return {scrollWidth: document.documentElement.scrollWidth, picture: [picture.width, picture.height], sharp,
             smallest: Math.min(...buttons.map((box) => Math.min(box.width, box.height))), buttons: buttons.length};
   });
   const size = `${width}×${height}`;
   if (fit.scrollWidth > width) fail(`${size}: the page is ${fit.scrollWidth} px wide and scrolls sideways`);
   if (fit.picture[0] < 0.9 * width && fit.picture[1] < 0.9 * height)
     fail(`${size}: the picture is only ${fit.picture.map(Math.round).join('×')}`);
+  if (!fit.sharp) fail(`${size}: the view is not a whole enlargement of the screen within the frame`);
   if (touch && (fit.buttons === 0 || fit.smallest < 44)) fail(`${size}: the touch controls are missing or smaller than 44 px`);
   if (width < 1000) await page.screenshot({path: path.join(work, `page-${width}x${height}.png`)});
 }

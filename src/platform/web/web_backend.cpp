@@ -1,6 +1,7 @@
 // The browser backend: the C++ side of the page's canvas, keyboard, gamepad, focus and tone
-// generator, whose browser side is web_library.js (the page's controls are web/page.js). The clock is the page's monotonic clock from the local
-// time of day at the start; waits sleep (Asyncify), and a key wakes them early.
+// generator, whose browser side is web_library.js (the page's own controls are web/page.js).
+// The clock is the page's monotonic clock from the local time of day at the start; waits sleep
+// (Asyncify), and a key wakes them early.
 #include "platform/web/web_backend.h"
 
 #include <algorithm>
