@@ -75,6 +75,8 @@ const page = await browser.newPage();
 await page.goto(url);
 await page.waitForFunction(() => document.getElementById('screen').width === 640, {timeout: 15000});
 await page.keyboard.press('Enter');   // the title ends on a key; the key also starts the sound
+// The service worker's first filling of its cache is over before the menu is measured.
+await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
 await new Promise((resolve) => setTimeout(resolve, 2000));
 const pid = browser.process().pid;
 const before = browserTicks(pid), metricsBefore = await page.metrics();
