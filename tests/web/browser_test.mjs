@@ -153,20 +153,18 @@ async function checkFocusPause() {
   await page.keyboard.press('Space');
   await sleep(1);
   if (await canvasPicture() === held) fail('the mower did not go on when the page had the focus again');
-  if (await pauseShown() !== false) fail('the pause overlay stayed after the key that ended the pause');
+  if (!await pauseShown(false)) fail('the pause overlay stayed after the key that ended the pause');
 }
 
-// Whether the page shows the pause (overlay and tab title), waited for a second; null when only
-// one of them does.
-async function pauseShown() {
-  const state = () => page.evaluate(() => [!document.getElementById('paused').hidden, document.title]);
-  for (let i = 0; i < 10; ++i) {
-    const [overlay, title] = await state();
-    if (overlay && title === 'Zelmaro — paused') return true;
+// Whether the page comes to show the pause (overlay and tab title) as `expected` within three
+// seconds.
+async function pauseShown(expected = true) {
+  for (let i = 0; i < 30; ++i) {
+    const [overlay, title] = await page.evaluate(() => [!document.getElementById('paused').hidden, document.title]);
+    if (overlay === expected && title === (expected ? 'Zelmaro — paused' : 'Zelmaro')) return true;
     await sleep(0.1);
   }
-  const [overlay, title] = await state();
-  return !overlay && title === 'Zelmaro' ? false : null;
+  return false;
 }
 
 const lostMower = () => {   // the message box of a lost mower, across the middle of the field
@@ -202,7 +200,11 @@ async function checkHiddenTabPause() {
     }
     await hide(false);
     await goOn();
-    if (await pauseShown() !== false) fail(`the pause overlay stayed after ${how}`);
+    if (!await pauseShown(false)) {
+      const state = await page.evaluate(() => [window.showing, document.visibilityState, document.hasFocus()].join(', '));
+      fail(`the pause overlay stayed after ${how} (showing, visibility, focus: ${state})`);
+      await waitForPicture('/ref/title/level.png', FULL, 0);   // keeps the canvas as level_shown.png
+    }
   }
 }
 
