@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "platform/web/web_backend.h"
 #include "records/record_file.h"
@@ -45,9 +44,15 @@ static std::string replay_to_watch() {
     return DATA_FOLDER + "/" + name;
 }
 
-// The page asks before it takes an uploaded table: one the game could not read would stop it.
-extern "C" EMSCRIPTEN_KEEPALIVE int web_records_acceptable(const char* bytes, int length) {
-    return parse_records(std::string_view(bytes, length)).has_value();
+// The page asks before it takes an uploaded table, and when the program has ended on the stored
+// one: the same capped read and parse as the load at start, so the page never stores a table
+// the game would refuse. Why the file at path is refused; "" when the game can read it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_records_refusal(const char* path) {
+    static std::string reason;
+    std::string bytes;
+    reason.clear();
+    if (read_record_file(path, &bytes, &reason)) parse_records(bytes, &reason);
+    return reason.c_str();
 }
 
 // The page hands over the player's language as --lang LANG (web/language.js).

@@ -1,7 +1,7 @@
 // The record table in the browser's storage: the data folder /data is IndexedDB (IDBFS), read
 // before the program starts and seeded from the shipped TOP10.TBL on the first visit; every
 // change the program makes there is written back as soon as the program next waits. The page's
-// buttons download the table and take one back.
+// buttons download the table and take one back, and repair a stored table the game refuses.
 var DATA_FOLDER = '/data';
 var RECORD_FILE = 'TOP10.TBL';
 
@@ -94,30 +94,68 @@ function downloadRecords() {
   WEB.download(new Blob([FS.readFile(DATA_FOLDER + '/' + name)]), RECORD_FILE);
 }
 
+// The most the game reads of a table (the loader's own limit); a larger file is refused before
+// any of it is read.
+var RECORD_FILE_LIMIT = 64 * 1024;
+var CHECKED_FILE = '/tmp/upload.tbl';
+
+// Why the game would refuse the table file at path, by its own reader; '' when it takes it.
+function recordsRefusal(path) {
+  var size = lengthBytesUTF8(path) + 1, pointer = _malloc(size);
+  stringToUTF8(path, pointer, size);
+  var refusal = UTF8ToString(_web_records_refusal(pointer));
+  _free(pointer);
+  return refusal;
+}
+
 // A table the game can read replaces the browser's; the page then starts again with it, as the
-// running game keeps its own copy and would write that back after the next result.
+// running game keeps its own copy and would write that back after the next result. Any other
+// file leaves the stored table as it was, and the page says why.
 function uploadRecords(file) {
+  var refuse = function(reason) { notice(file.name + ' is not a record table the game can read (' + reason + '); the records stay as they were.'); };
+  if (file.size > RECORD_FILE_LIMIT) return refuse('too large: more than ' + RECORD_FILE_LIMIT + ' bytes');
   file.arrayBuffer().then(function(buffer) {
     var bytes = new Uint8Array(buffer);
-    var pointer = _malloc(bytes.length + 1);
-    HEAPU8.set(bytes, pointer);
-    var acceptable = _web_records_acceptable(pointer, bytes.length);
-    _free(pointer);
-    if (!acceptable) return notice(file.name + ' is not a record table; the records stay as they were.');
+    if (bytes.length > RECORD_FILE_LIMIT) return refuse('too large: more than ' + RECORD_FILE_LIMIT + ' bytes');
+    FS.writeFile(CHECKED_FILE, bytes);
+    var refusal = recordsRefusal(CHECKED_FILE);
+    FS.unlink(CHECKED_FILE);
+    if (refusal) return refuse(refusal);
     FS.writeFile(DATA_FOLDER + '/' + (recordFileName() || RECORD_FILE), bytes);
     saveStorage(function() { location.reload(); });
   });
 }
 
+// A stored table the game refuses (a damaged browser store) is no dead end: once the program
+// shows its failure, the page offers the refused file and the shipped table in its place.
+function offerRepair() {
+  var name = recordFileName();
+  var refusal = name ? recordsRefusal(DATA_FOLDER + '/' + name) : '';
+  document.getElementById('refused').hidden = !refusal;
+  if (!refusal) return;
+  document.getElementById('refused-reason').textContent = 'The record table kept in this browser cannot be read (' + refusal + ').';
+}
+
+function restoreRecords() {
+  fetch(RECORD_FILE).then(function(response) {
+    if (!response.ok) throw new Error(response.status);
+    return response.arrayBuffer();
+  }).then(function(bytes) {
+    var name = recordFileName();
+    if (name) FS.unlink(DATA_FOLDER + '/' + name);
+    FS.writeFile(DATA_FOLDER + '/' + RECORD_FILE, new Uint8Array(bytes));
+    saveStorage(function() { location.reload(); });
+  }, function(error) { notice('The shipped table could not be fetched: ' + error); });
+}
+
 Module.preRun = (Module.preRun || []).concat(loadStorage);
 
-document.getElementById('download-records').addEventListener('click', function(event) {
-  event.currentTarget.blur();   // Enter and blanks belong to the game, not to the button
-  downloadRecords();
-});
+document.getElementById('download-records').addEventListener('click', downloadRecords);
+document.getElementById('download-refused').addEventListener('click', downloadRecords);
+document.getElementById('restore-records').addEventListener('click', restoreRecords);
+document.addEventListener('zelmaro-shown', function() { setTimeout(offerRepair, 0); });
 document.getElementById('upload-records').addEventListener('change', function(event) {
   var input = event.currentTarget;
-  input.blur();
   if (input.files.length) uploadRecords(input.files[0]);
   input.value = '';
 });

@@ -1,12 +1,14 @@
-// Benchmarks of the browser build (not tests): the size of zelmaro.wasm and zelmaro.js, the time
-// from the start of the page load to the first card on the canvas (a first visit each time, in
-// a fresh browser context), and the processor share of all Chromium's processes while the
-// main menu waits for a key. Goals: at most 1 MB, 1 s and 2 % of one core.
+// Benchmarks of the browser build (not tests): the size of the site's files after gzip -9 (as a
+// server would send them compressed), the time from the start of the page load to the first
+// card on the canvas (a first visit each time, in a fresh browser context), and the processor
+// share of the page's main thread (and of all Chromium's processes) while the main menu waits
+// for a key with no gamepad connected. Goals: at most 256 KB, 200 ms and 0.5 % of one core.
 // Usage: node bench/web/web_bench.mjs [SITE_DIR]  (after scripts/web --build-only and the
 // browser test's npm ci, whose puppeteer-core it uses)
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
 import {launchBrowser, serve} from '../../tests/web/site.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -14,9 +16,11 @@ const site = process.argv[2] || path.join(root, 'build-web/site');
 const LOADS = 5;
 const MENU_SECONDS = 20;
 
-const bytes = ['zelmaro.wasm', 'zelmaro.js'].map((name) => fs.statSync(path.join(site, name)).size);
-const total = bytes[0] + bytes[1];
-console.log(`size: zelmaro.wasm ${bytes[0]} B + zelmaro.js ${bytes[1]} B = ${(total / 1048576).toFixed(3)} MiB (goal 1 MB)`);
+const files = fs.readdirSync(site).filter((name) => fs.statSync(path.join(site, name)).isFile()).sort();
+const gzipped = files.map((name) => [name, zlib.gzipSync(fs.readFileSync(path.join(site, name)), {level: 9}).length]);
+const total = gzipped.reduce((sum, [, size]) => sum + size, 0);
+console.log(`size after gzip -9: ${(total / 1000).toFixed(1)} KB in all (goal 256 KB): ` +
+            gzipped.map(([name, size]) => `${name} ${size} B`).join(', '));
 
 const {server, url} = await serve({'/': site});
 const browser = await launchBrowser();
@@ -39,7 +43,7 @@ for (let i = 0; i < LOADS; ++i) {
 }
 times.sort((a, b) => a - b);
 console.log(`first card: median ${times[LOADS >> 1].toFixed(0)} ms after the page load began ` +
-            `(${times.map((t) => t.toFixed(0)).join(', ')} ms; goal 1000 ms)`);
+            `(${times.map((t) => t.toFixed(0)).join(', ')} ms; goal 200 ms)`);
 
 // Processor time (user + system, in clock ticks of 1/100 s) of the browser and all processes
 // below it.
@@ -71,6 +75,8 @@ const page = await browser.newPage();
 await page.goto(url);
 await page.waitForFunction(() => document.getElementById('screen').width === 640, {timeout: 15000});
 await page.keyboard.press('Enter');   // the title ends on a key; the key also starts the sound
+// The service worker's first filling of its cache is over before the menu is measured.
+await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
 await new Promise((resolve) => setTimeout(resolve, 2000));
 const pid = browser.process().pid;
 const before = browserTicks(pid), metricsBefore = await page.metrics();
@@ -78,6 +84,6 @@ await new Promise((resolve) => setTimeout(resolve, MENU_SECONDS * 1000));
 const share = (browserTicks(pid) - before) / MENU_SECONDS;   // ticks per second = % of a core
 const pageShare = ((await page.metrics()).TaskDuration - metricsBefore.TaskDuration) / MENU_SECONDS * 100;
 console.log(`main menu: Chromium takes ${share.toFixed(1)} % of one core, the page's own thread ` +
-            `${pageShare.toFixed(1)} % (goal 2 %)`);
+            `${pageShare.toFixed(2)} % (goal 0.5 %)`);
 await browser.close();
 server.close();

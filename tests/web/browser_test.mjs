@@ -1,8 +1,11 @@
 // The browser build in the system's Chromium: the title sequence and the menu as the headless
-// program draws them, pixel for pixel, a game's status panel, a game the autoplay finishes
-// entering the record table kept in the browser's storage, the table screen after a reload
-// showing it, the language switch, the kept replays downloaded and checked, a window's replay
-// watched, and no console errors on the way.
+// program draws them, pixel for pixel, a game's status panel, the pause overlay, a game the
+// autoplay finishes entering the record table kept in the browser's storage under a name typed
+// into the page's name field, the table screen after a reload showing it, the keys the page
+// leaves to the browser, uploads that cannot break the game, a damaged store repaired, a phone
+// playing by taps and swipes, a page that fits every size, a gamepad, play offline, the language switch,
+// the kept replays downloaded and checked, a window's replay watched, and no console errors on
+// the way.
 // Usage: node browser_test.mjs SITE_DIR ZELMARO SOURCE_DIR
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -29,12 +32,15 @@ function headlessSnapshots(name, table, script, options = []) {
 }
 
 const shippedTable = fs.readFileSync(path.join(sourceDir, 'data/TOP10.TBL'));
-// The credits card, the title picture waiting for its key, the fresh menu, and the first level
-// while its start tune plays (steps 0, a full tank, 3 mowers).
+// The credits card, the title picture waiting for its key, the fresh menu, its mark one down,
+// and the first level while its start tune plays (steps 0, a full tank, 3 mowers).
 headlessSnapshots('title', shippedTable, `1.0 snapshot credits.png
 6.0 snapshot picture.png
 7.0 key enter
 7.5 snapshot menu.png
+7.6 key down
+7.8 snapshot menu-down.png
+7.9 key up
 8.0 key enter
 9.0 snapshot level.png
 9.1 quit
@@ -49,6 +55,10 @@ page.on('console', (message) => {
   if (message.type() === 'error') consoleErrors.push(message.text());
 });
 page.on('pageerror', (error) => consoleErrors.push(error.message));
+// What the program shows, as the page is told it.
+await page.evaluateOnNewDocument(() => document.addEventListener('zelmaro-context', (event) => {
+  window.showing = event.detail.showing;
+}));
 
 const FULL = null;
 const STATUS_PANEL = [0, 0, 640, 40];          // x, y, width, height
@@ -71,9 +81,10 @@ function shows(reference, region) {
   return true;
 }
 
-// Decodes a reference PNG in the page, through the browser's own decoder.
-async function loadReference(reference) {
-  await page.evaluate(async (source) => {
+// Decodes a reference PNG in the page, through the browser's own decoder; it is known by its
+// address, or by the name given for a picture handed over as data.
+async function loadReference(reference, source = reference) {
+  await page.evaluate(async (reference, source) => {
     const image = new Image();
     image.src = source;
     await image.decode();
@@ -83,14 +94,14 @@ async function loadReference(reference) {
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
     window.references = window.references || {};
-    window.references[source] = context.getImageData(0, 0, image.width, image.height);
-  }, reference);
+    window.references[reference] = context.getImageData(0, 0, image.width, image.height);
+  }, reference, source);
 }
 
 // Waits until the canvas shows the reference; false (and the canvas kept as NAME_shown.png)
 // when it does not within `seconds`.
-async function waitForPicture(reference, region, seconds) {
-  await loadReference(reference);
+async function waitForPicture(reference, region, seconds, source = reference) {
+  await loadReference(reference, source);
   try {
     await page.waitForFunction(shows, {polling: 10, timeout: seconds * 1000}, reference, region);
     return true;
@@ -101,8 +112,8 @@ async function waitForPicture(reference, region, seconds) {
   }
 }
 
-async function check(what, reference, region, seconds) {
-  const ok = await waitForPicture(reference, region, seconds);
+async function check(what, reference, region, seconds, source = reference) {
+  const ok = await waitForPicture(reference, region, seconds, source);
   if (!ok) fail(`${what}: the canvas never showed ${reference}${region ? ` in ${region}` : ''}`);
   return ok;
 }
@@ -138,10 +149,64 @@ async function checkFocusPause() {
   const held = await canvasPicture();
   await sleep(1.5);
   if (await canvasPicture() !== held) fail('the mower ran on while the page had no focus');
+  if (!await pauseShown()) fail('no pause overlay and title while the page had no focus');
   await page.evaluate(() => window.dispatchEvent(new Event('focus')));
   await page.keyboard.press('Space');
   await sleep(1);
   if (await canvasPicture() === held) fail('the mower did not go on when the page had the focus again');
+  if (!await pauseShown(false)) fail('the pause overlay stayed after the key that ended the pause');
+}
+
+// Whether the page comes to show the pause (overlay and tab title) as `expected` within three
+// seconds.
+async function pauseShown(expected = true) {
+  for (let i = 0; i < 30; ++i) {
+    const [overlay, title] = await page.evaluate(() => [!document.getElementById('paused').hidden, document.title]);
+    if (overlay === expected && title === (expected ? 'Zelmaro — paused' : 'Zelmaro')) return true;
+    await sleep(0.1);
+  }
+  return false;
+}
+
+const lostMower = () => {   // the message box of a lost mower, across the middle of the field
+  const data = document.getElementById('screen').getContext('2d').getImageData(200, 275, 251, 1).data;
+  for (let i = 0; i < data.length; i += 40) if (data[i] !== 170 || data[i + 1] !== 170 || data[i + 2] !== 170) return false;
+  return true;
+};
+
+// A hidden tab holds play with the overlay; a key, or a tap on the picture, lets it go on.
+async function checkHiddenTabPause() {
+  const hide = (hidden) => page.evaluate((hidden) => {
+    if (hidden) Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+    else delete document.visibilityState;
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  for (const [how, goOn] of [['a key', () => page.keyboard.press('Space')], ['a tap', () => page.click('#view')]]) {
+    // A mower lost on a stone or the ring waits for its key instead, and the next one for an
+    // arrow to set off.
+    let paused = false;
+    for (let attempt = 0; attempt < 5 && !paused; ++attempt) {
+      const waiting = () => page.evaluate(`window.showing !== 'play' || (${lostMower.toString()})()`);
+      for (let i = 0; i < 10 && await waiting(); ++i) {
+        await page.keyboard.press(await page.evaluate(lostMower) ? 'Space' : 'ArrowRight');
+        await sleep(0.3);
+      }
+      await hide(true);
+      paused = await pauseShown();
+      if (!paused) await hide(false);
+    }
+    if (!paused) {
+      fail(`no pause overlay and title after the tab was hidden (to be ended by ${how})`);
+      continue;
+    }
+    await hide(false);
+    await goOn();
+    if (!await pauseShown(false)) {
+      const state = await page.evaluate(() => [window.showing, document.visibilityState, document.hasFocus()].join(', '));
+      fail(`the pause overlay stayed after ${how} (showing, visibility, focus: ${state})`);
+      await waitForPicture('/ref/title/level.png', FULL, 0);   // keeps the canvas as level_shown.png
+    }
+  }
 }
 
 // The title sequence, the menu and a game, in real time.
@@ -161,27 +226,43 @@ if (await check('title picture', '/ref/title/picture.png', FULL, 10)) {
   await page.keyboard.press('Enter');
   if (await check('Enter after the title', '/ref/title/menu.png', FULL, 3)) {
     await page.keyboard.press('Enter');
-    if (await check('the first level', '/ref/title/level.png', STATUS_PANEL, 3)) await checkFocusPause();
+    if (await check('the first level', '/ref/title/level.png', STATUS_PANEL, 3)) {
+      await checkFocusPause();
+      await checkHiddenTabPause();
+    }
   }
 }
 const seeded = await storedTable();
 if (!seeded || !seeded.equals(shippedTable)) fail('the first visit did not store the shipped table');
 
-// The autoplay, on a clock ten times as fast, until a finished game has entered the table and
-// the table is in the browser's storage (a game in ten meets a field that cannot be finished;
-// the autoplay then plays on).
-const AUTOPLAY_NAME = Buffer.from([0x80, 0xa2, 0xe2, 0xae, 0xac, 0xa0, 0xe2]);   // "Автомат"
+// The autoplay, on a clock ten times as fast, until a finished game asks for its name (a game
+// in ten meets a field that cannot be finished; the autoplay then plays on). The player takes
+// over there through the page's name field, as a phone's keyboard types (text, Backspace and
+// Enter), until the table with that name is in the browser's storage.
+const TYPED_NAME = 'Jo Жук';
+const TYPED_NAME_BYTES = Buffer.from([0x4a, 0x6f, 0x20, 0x86, 0xe3, 0xaa]);   // in code page 866
 await page.goto(url + '?autoplay&speed=10');
+// The player's first key comes as the name entry opens, before the autoplay types a letter.
+await page.evaluate(() => document.addEventListener('zelmaro-context', (event) => {
+  if (event.detail.showing === 'name') document.dispatchEvent(new CustomEvent('zelmaro-input', {detail: {name: 'Backspace'}}));
+}));
 let table = null;
-for (const deadline = Date.now() + 300e3; Date.now() < deadline;) {
-  await new Promise((resolve) => setTimeout(resolve, 1000));
-  const stored = await storedTable();
-  if (stored && stored.includes(AUTOPLAY_NAME)) {
-    table = stored;
-    break;
+try {
+  await page.waitForFunction(() => !document.getElementById('type-name').hidden, {polling: 50, timeout: 300e3});
+  await page.click('#type-name');
+  if (await page.evaluate(() => document.activeElement.id) !== 'name-field') fail('"Type your name" did not focus the name field');
+  await page.keyboard.press('Backspace');
+  for (const character of TYPED_NAME) await page.keyboard.sendCharacter(character);
+  await page.keyboard.press('Enter');
+  for (const deadline = Date.now() + 20e3; Date.now() < deadline && !table;) {
+    await sleep(0.5);
+    const stored = await storedTable();
+    if (stored && stored.includes(TYPED_NAME_BYTES)) table = stored;
   }
+  if (!table) fail(`the name typed into the name field (${TYPED_NAME}) did not enter the stored table`);
+} catch {
+  fail('no game of the autoplay asked for a name within 300 s');
 }
-if (!table) fail('no game of the autoplay entered the stored table within 300 s');
 
 // After a reload the table screen shows it: a game lost four times (the mower runs into the
 // edge by itself; a blank takes each box away) ends on the table screen, compared with the
@@ -235,19 +316,20 @@ const stored = await storedTable();
 await page.click('#download-records');
 const download = await downloaded(/^TOP10\.TBL$/);
 if (!download || !stored || !download.equals(stored)) fail('the downloaded TOP10.TBL is not the stored table');
-await page.keyboard.press('F12');
+await page.click('#screenshot');
 const screenshot = await downloaded(/^zelmaro-\d{8}-\d{6}\.png$/);
 if (!screenshot) {
-  fail('F12 downloaded no screenshot');
+  fail('the Screenshot button downloaded no screenshot');
 } else {
   fs.writeFileSync(path.join(work, 'screenshot.png'), screenshot);
   await loadReference('/ref/screenshot.png');
-  if (!await page.evaluate(shows, '/ref/screenshot.png', FULL)) fail('the F12 screenshot is not the canvas');
+  if (!await page.evaluate(shows, '/ref/screenshot.png', FULL)) fail('the screenshot is not the canvas');
 }
 
 // The replays the browser kept: the newest, a game the autoplay played here, downloaded from the
 // page's list and checked by the native program; then a replay made in the window, taken from
-// the player, watched with the speed in the title, ends on the recorded last picture.
+// the player, watched with the speed in the notice over the picture, ends on the recorded last
+// picture.
 await page.click('#replays summary');
 await page.waitForSelector('#replay-list a', {timeout: 5000}).catch(() => {});   // listed on the toggle event
 const replayNames = await page.$$eval('#replay-list a', (links) => links.map((link) => link.textContent));
@@ -264,18 +346,22 @@ if (!keptReplay) {
     fail(`the browser's replay does not verify: ${error.stdout}`);
   }
 }
-const titled = (text, timeout) => page.waitForFunction((want) => document.title === want, {timeout}, text)
-  .then(() => true, () => false);
+// The program's notice over the picture: the replay and its speed.
+const noticeOf = () => page.$eval('#game-notice', (notice) => (notice.hidden ? '' : notice.textContent));
+const titled = (text, timeout) => page.waitForFunction((want) => {
+  const notice = document.getElementById('game-notice');
+  return !notice.hidden && notice.textContent === want;
+}, {timeout}, text).then(() => true, () => false);
 fs.copyFileSync(path.join(sourceDir, 'tests/replays/losses.png'), path.join(work, 'losses.png'));
 await Promise.all([page.waitForNavigation(),
   (await page.$('#upload-replay')).uploadFile(path.join(sourceDir, 'tests/replays/losses.replay'))])
   .catch(() => fail('taking a replay did not start it'));
-if (!await titled('ZELMARO \u2014 replay', 10e3)) fail(`watching a replay, the title is "${await page.title()}"`);
+if (!await titled('replay', 10e3)) fail(`watching a replay, the notice is "${await noticeOf()}"`);
 await page.keyboard.press('ArrowRight');
-if (!await titled('ZELMARO \u2014 replay 2\u00d7', 5e3)) fail(`after Right the title is "${await page.title()}"`);
+if (!await titled('replay 2\u00d7', 5e3)) fail(`after Right the notice is "${await noticeOf()}"`);
 await page.keyboard.press('ArrowRight');
 await page.keyboard.press('ArrowRight');
-if (!await titled('ZELMARO \u2014 replay ended: total 0', 60e3)) fail(`at the end the title is "${await page.title()}"`);
+if (!await titled('replay ended: total 0', 60e3)) fail(`at the end the notice is "${await noticeOf()}"`);
 await loadReference('/ref/losses.png');
 if (!await page.evaluate(shows, '/ref/losses.png', FULL)) fail('the watched replay did not end on its last picture');
 // On a phone, by touch: the list opens and a kept game plays.
@@ -286,22 +372,33 @@ if (!await page.waitForSelector('#replay-list a', {timeout: 5000}).catch(() => n
   fail('on a phone the page lists no kept replay');
 } else {
   await Promise.all([page.waitForNavigation(), page.tap('#replay-list a')]).catch(() => fail('a tap did not start the replay'));
-  if (!await titled('ZELMARO \u2014 replay', 10e3)) fail(`on a phone, watching a replay, the title is "${await page.title()}"`);
+  if (!await titled('replay', 10e3)) fail(`on a phone, watching a replay, the notice is "${await noticeOf()}"`);
 }
 await page.setViewport({width: 1000, height: 800});
 await page.goto(url);
 
-// An upload the game could not read leaves the table; a good one replaces it (and the page
-// starts again with it).
+// An upload the game could not read leaves the table and says why; the game still starts with
+// the old one. A good one replaces it (and the page starts again with it).
 const upload = async (bytes) => {
   const file = path.join(work, 'upload.tbl');
   fs.writeFileSync(file, bytes);
   await (await page.$('#upload-records')).uploadFile(file);
 };
-await upload('not a table\r\n');
-await page.waitForFunction(() => /not a record table/.test(document.getElementById('notice').textContent), {timeout: 5000})
-  .catch(() => fail('a bad upload got no notice'));
-if (!(await storedTable())?.equals(stored)) fail('a bad upload changed the stored table');
+const noticeText = () => page.evaluate(() => document.getElementById('notice').textContent);
+const BAD_UPLOADS = [
+  ['not a table', 'not a table\r\n', /not in the table's format/],
+  ['a table and 35 000 blank lines', Buffer.concat([shippedTable, Buffer.alloc(70000, '\r\n')]), /too large/],
+  ['10 MB', Buffer.alloc(10 << 20, 'x'), /too large/],
+];
+for (const [what, bytes, reason] of BAD_UPLOADS) {
+  await upload(bytes);
+  await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('notice').textContent),
+                             {timeout: 5000}, reason.source)
+    .catch(async () => fail(`an upload of ${what} got no notice saying why (the notice: ${await noticeText()})`));
+  if (!(await storedTable())?.equals(stored)) fail(`an upload of ${what} changed the stored table`);
+}
+await page.goto(url);
+await check('a start after the refused uploads', '/ref/title/picture.png', FULL, 10);
 await Promise.all([page.waitForNavigation(), upload(shippedTable)]).catch(() => fail('a good upload did not restart the page'));
 if (!(await storedTable())?.equals(shippedTable)) fail('the uploaded table was not stored');
 
@@ -340,9 +437,192 @@ await chooseLanguage('ru');
 await checkTitleAndMenu('Russian chosen on a phone', 'title');
 await page.setViewport({width: 1000, height: 800});
 
+// The keys: the browser's own are never the page's; the game's are while the game area has the
+// focus, and no longer once the program has ended.
+const prevented = () => page.evaluate(() => {
+  const keys = {F5: {key: 'F5'}, F12: {key: 'F12'}, Tab: {key: 'Tab'}, 'Ctrl+L': {key: 'l', ctrlKey: true},
+                ArrowDown: {key: 'ArrowDown'}, ArrowUp: {key: 'ArrowUp'}, Enter: {key: 'Enter'}};
+  const taken = {};
+  for (const [name, init] of Object.entries(keys))
+    taken[name] = !document.activeElement.dispatchEvent(new KeyboardEvent('keydown', {bubbles: true, cancelable: true, ...init}));
+  return taken;
+});
+const BROWSER_KEYS = ['F5', 'F12', 'Tab', 'Ctrl+L'], GAME_KEYS = ['ArrowDown', 'ArrowUp', 'Enter'];
+if (await check('the title picture for the keys', '/ref/title/picture.png', FULL, 10)) {
+  await page.keyboard.press('Enter');
+  if (await check('the menu for the keys', '/ref/title/menu.png', FULL, 3)) {
+    const taken = await prevented();
+    for (const key of BROWSER_KEYS) if (taken[key]) fail(`the page took ${key} from the browser`);
+    for (const key of GAME_KEYS) if (!taken[key]) fail(`the page left ${key} to the browser while the game had the focus`);
+    await check('the game started by the keys', '/ref/title/level.png', STATUS_PANEL, 3);
+    // Escape leaves the game, Escape in the menu ends the program.
+    await page.keyboard.press('Escape');
+    await check('the menu after Escape', '/ref/title/menu.png', FULL, 3);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.getElementById('ended').hidden, {timeout: 5000})
+      .catch(() => fail('the end of the program was not shown'));
+    const after = await prevented();
+    for (const key of [...BROWSER_KEYS, ...GAME_KEYS]) if (after[key]) fail(`the page took ${key} after the program ended`);
+    await page.click('#play-again');
+    await check('"Play again"', '/ref/title/credits.png', FULL, 5);
+  }
+}
+
+// A stored table the game refuses (a damaged store) ends the program with the record-file
+// failure; the page then offers the refused file and puts the shipped table back.
+await page.evaluate(() => {
+  FS.writeFile('/data/TOP10.TBL', 'damaged');
+  saveStorage();
+});
+await sleep(1);
+await page.goto(url);
+try {
+  await page.waitForFunction(() => !document.getElementById('refused').hidden, {timeout: 30e3});
+  await Promise.all([page.waitForNavigation(), page.click('#restore-records')]);
+  if (!(await storedTable())?.equals(shippedTable)) fail('"Restore the shipped table" did not store it');
+  await check('a start after the repair', '/ref/title/picture.png', FULL, 10);
+} catch {
+  fail('a damaged stored table got no offer to repair it');
+}
+
+// A gamepad (a stand-in for the browser's): the stick pushed on a slant moves the menu mark
+// once, the pad's up brings it back, A starts a game.
+await page.goto(url);
+if (await check('the title picture for the gamepad', '/ref/title/picture.png', FULL, 10)) {
+  await page.evaluate(() => {
+    window.pad = {index: 0, id: 'stand-in', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                  buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+    navigator.getGamepads = () => [window.pad, null, null, null];
+    window.dispatchEvent(new Event('gamepadconnected'));
+  });
+  const padButton = async (index) => {
+    await page.evaluate((index) => { window.pad.buttons[index].pressed = true; }, index);
+    await sleep(0.3);
+    await page.evaluate((index) => { window.pad.buttons[index].pressed = false; }, index);
+    await sleep(0.3);
+  };
+  const PAD_A = 0, PAD_UP = 12;
+  await padButton(PAD_A);
+  if (await check('the gamepad\'s A after the title', '/ref/title/menu.png', FULL, 3)) {
+    await page.evaluate(() => { window.pad.axes = [0.6, 0.7, 0, 0]; });
+    await sleep(0.5);
+    await page.evaluate(() => { window.pad.axes = [0, 0, 0, 0]; });
+    await check('the stick pushed down on a slant', '/ref/title/menu-down.png', FULL, 3);
+    await padButton(PAD_UP);
+    await check('the gamepad\'s up', '/ref/title/menu.png', FULL, 3);
+    await padButton(PAD_A);
+    await check('the game started by the gamepad', '/ref/title/level.png', STATUS_PANEL, 3);
+  }
+}
+
+// A phone: touch only, held upright. Taps pass the title and the menu; a swipe turns the mower,
+// which is lost (on the ring, or a stone on the way); a tap takes the message, the Escape
+// control goes back to the menu.
+const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+await page.setViewport(PHONE);
+await page.goto(url);
+await page.evaluate(() => {
+  window.sent = [];
+  document.addEventListener('zelmaro-input', (event) => window.sent.push(event.detail.name || event.detail));
+});
+const middleOfView = async () => {
+  const box = await (await page.$('#view')).boundingBox();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+};
+const tap = async () => page.touchscreen.tap(...await middleOfView());
+const swipe = async (dx, dy) => {
+  const [x, y] = await middleOfView();
+  await page.touchscreen.touchStart(x, y);
+  for (let step = 1; step <= 5; ++step) await page.touchscreen.touchMove(x + dx * step / 5, y + dy * step / 5);
+  await page.touchscreen.touchEnd();
+};
+if (await check('the phone: title picture', '/ref/title/picture.png', FULL, 10)) {
+  await page.screenshot({path: path.join(work, 'phone-title.png')});
+  await tap();
+  if (await check('the phone: a tap after the title', '/ref/title/menu.png', FULL, 3)) {
+    await tap();
+    if (await check('the phone: a tap in the menu', '/ref/title/level.png', STATUS_PANEL, 3)) {
+      await sleep(2);   // the start tune
+      await swipe(0, -120);
+      await page.waitForFunction(lostMower, {polling: 50, timeout: 30e3}).catch(() => fail('the phone: no mower was lost'));
+      await page.screenshot({path: path.join(work, 'phone-lost.png')});
+      await tap();
+      await page.waitForFunction(`!(${lostMower.toString()})()`, {timeout: 3000}).catch(() => {});
+      await page.touchscreen.tap(...await (async () => {
+        const box = await (await page.$('#controls [data-key="Escape"]')).boundingBox();
+        return [box.x + box.width / 2, box.y + box.height / 2];
+      })());
+      await check('the phone: the Escape control', '/ref/title/menu.png', FULL, 5);
+    }
+  }
+  const sent = await page.evaluate(() => window.sent);
+  if (!sent.includes('ArrowUp')) fail(`the phone: the swipe up typed no up arrow (${sent.join(', ')})`);
+  if (await page.evaluate(() => window.scrollX !== 0 || window.scrollY !== 0)) fail('the phone: the page scrolled');
+}
+
+// Every size from a small phone to a 4K screen: no sideways scrolling, the picture at least 90 %
+// of the width or the height that limits it and sharp, the touch controls at least 44 CSS pixels.
+const SIZES = [[360, 640, true], [390, 844, true], [844, 390, true], [768, 1024, true], [1366, 768, false],
+               [3840, 2160, false]];
+for (const [width, height, touch] of SIZES) {
+  await page.setViewport({width, height, deviceScaleFactor: touch ? 3 : 1, isMobile: touch, hasTouch: touch});
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById('loading').hidden, {timeout: 10e3}).catch(() => {});
+  const fit = await page.evaluate(() => {
+    const picture = document.getElementById('picture').getBoundingClientRect();
+    const buttons = Array.from(document.querySelectorAll('#controls button'))
+      .map((button) => button.getBoundingClientRect()).filter((box) => box.width > 0);
+    const view = document.getElementById('view'), screen = document.getElementById('screen');
+    const ratio = window.devicePixelRatio;
+    // Sharp: the screen enlarged by whole numbers, never beyond the frame's device pixels.
+    const sharp = view.width % screen.width === 0 && view.height % screen.height === 0 &&
+                  view.width <= Math.round(picture.width * ratio) + 1 && view.height <= Math.round(picture.height * ratio) + 1;
+    return {scrollWidth: document.documentElement.scrollWidth, picture: [picture.width, picture.height], sharp,
+            smallest: Math.min(...buttons.map((box) => Math.min(box.width, box.height))), buttons: buttons.length};
+  });
+  const size = `${width}×${height}`;
+  if (fit.scrollWidth > width) fail(`${size}: the page is ${fit.scrollWidth} px wide and scrolls sideways`);
+  if (fit.picture[0] < 0.9 * width && fit.picture[1] < 0.9 * height)
+    fail(`${size}: the picture is only ${fit.picture.map(Math.round).join('×')}`);
+  if (!fit.sharp) fail(`${size}: the view is not a whole enlargement of the screen within the frame`);
+  if (touch && (fit.buttons === 0 || fit.smallest < 44)) fail(`${size}: the touch controls are missing or smaller than 44 px`);
+  if (width < 1000) await page.screenshot({path: path.join(work, `page-${width}x${height}.png`)});
+}
+
+// Failures say what to do: a page opened as a file, and a site without its program.
+const broken = path.join(work, 'broken');
+fs.mkdirSync(broken);
+for (const file of fs.readdirSync(site)) if (file !== 'zelmaro.wasm') fs.copyFileSync(path.join(site, file), path.join(broken, file));
+for (const [what, address] of [['opened as a file', 'file://' + path.resolve(site, 'index.html')],
+                               ['without zelmaro.wasm', url + 'ref/broken/index.html']]) {
+  const errorsBefore = consoleErrors.length;
+  await page.goto(address);
+  await page.waitForFunction(() => /scripts\/web/.test(document.getElementById('failure').textContent) &&
+                             document.getElementById('loading').hidden, {timeout: 10e3})
+    .catch(() => fail(`the page ${what} does not say to serve the folder`));
+  consoleErrors.length = errorsBefore;   // the browser's own report of the missing file
+}
+
+// Offline: the site once loaded, the server gone, a reload still plays to the menu.
+await page.setViewport({width: 1000, height: 800});
+await page.goto(url);
+await check('the title before going offline', '/ref/title/picture.png', FULL, 10);
+await page.evaluate(() => navigator.serviceWorker.ready);
+server.closeAllConnections();
+await new Promise((resolve) => server.close(resolve));
+const asData = (file) => 'data:image/png;base64,' + fs.readFileSync(path.join(work, file)).toString('base64');
+try {
+  await page.reload();
+  if (await check('offline: the title picture', 'offline-picture', FULL, 10, asData('title/picture.png'))) {
+    await page.keyboard.press('Enter');
+    await check('offline: the menu', 'offline-menu', FULL, 3, asData('title/menu.png'));
+  }
+} catch (error) {
+  fail(`offline: the page did not load (${error.message})`);
+}
+
 if (consoleErrors.length) fail(`console errors:\n  ${consoleErrors.join('\n  ')}`);
 await browser.close();
-server.close();
 if (failures) {
   console.log(`browser test: ${failures} failed; pictures in ${work}`);
   process.exit(1);

@@ -8,7 +8,7 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-               '.png': 'image/png'};
+               '.png': 'image/png', '.css': 'text/css', '.webmanifest': 'application/manifest+json'};
 
 // Serves the files of each folder in `folders` ({'/': site, '/ref/': references}); resolves to
 // {server, url}.

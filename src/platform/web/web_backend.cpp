@@ -1,17 +1,18 @@
-// The browser backend: the C++ side of the page's canvas, keyboard, focus and tone generator,
-// whose browser side is web_library.js. The clock is the page's monotonic clock from the local
-// time of day at the start; waits sleep (Asyncify), and a key wakes them early.
+// The browser backend: the C++ side of the page's canvas, keyboard, gamepad, focus and tone
+// generator, whose browser side is web_library.js (the page's own controls are web/page.js).
+// The clock is the page's monotonic clock from the local time of day at the start; waits sleep
+// (Asyncify), and a key wakes them early.
 #include "platform/web/web_backend.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/cp866.h"
-#include "common/numbers.h"
 #include "common/palette.h"
 #include "platform/backend.h"
 
@@ -19,6 +20,7 @@ extern "C" {
 // Implemented in web_library.js.
 int web_open(const uint32_t* palette_rgb, int colours, const char* key_names);
 void web_show(const uint8_t* pixels, int width, int height);
+void web_context(int showing, const char* notice);
 void web_queue_tone(double frequency_hz, double seconds);
 int web_take_key(uint8_t* bytes, int capacity);
 double web_now_ms();
@@ -26,11 +28,20 @@ double web_start_seconds();
 void web_sleep(double ms);
 int web_focus();
 void web_close();
-void web_notice(const char* text);
 }
 
 constexpr int KEY_CAPACITY = 16;   // the longest key: one character in UTF-8, or a key's name
-constexpr int BROWSER_FUNCTION_KEYS = 10;   // F11 and F12 stay the browser's and the page's
+
+// The pad's buttons as the page names them among the keys.
+struct NamedPadButton {
+    std::string_view name;
+    PadButton button;
+};
+constexpr NamedPadButton PAD_BUTTONS[] = {
+    {"pad:up", PadButton::UP}, {"pad:down", PadButton::DOWN}, {"pad:left", PadButton::LEFT},
+    {"pad:right", PadButton::RIGHT}, {"pad:a", PadButton::A}, {"pad:b", PadButton::B},
+    {"pad:start", PadButton::START}, {"pad:back", PadButton::BACK},
+};
 
 struct WebState {
     double clock_speed = 1;
@@ -38,29 +49,28 @@ struct WebState {
     double start_ms = 0;
     int shown_width = 0;
     int shown_height = 0;
+    Context shown_context;
     uint8_t shown_pixels[FRAME_MAX_WIDTH * FRAME_MAX_HEIGHT] = {};
-    std::string notice;
 };
 
 static WebState web;
 
-// The names of the keys the game takes from the page, one a line; the page leaves others alone.
+// The names of the keys the game takes from the page, one a line; the page leaves all others,
+// Tab and the function keys among them, to the browser.
 static std::string browser_key_names() {
     std::string names;
-    for (const NamedKey& named : NAMED_KEYS) names += std::string(named.browser_name) + "\n";
-    for (int number = 1; number <= BROWSER_FUNCTION_KEYS; ++number) names += "F" + std::to_string(number) + "\n";
+    for (const NamedKey& named : NAMED_KEYS)
+        if (named.key != KEY_TAB) names += std::string(named.browser_name) + "\n";
     return names;
 }
 
-// The inkey form of a key the page names; "" for none.
-static std::string key_of_browser_name(std::string_view name) {
+// The key or pad button the page names, if any.
+static std::optional<Input> input_of_browser_name(std::string_view name) {
     for (const NamedKey& named : NAMED_KEYS)
         if (name == named.browser_name) return named.key;
-    int number = 0;
-    if (name.size() >= 2 && name[0] == 'F' && whole_number(name.substr(1), &number) && number >= 1 &&
-        number <= BROWSER_FUNCTION_KEYS)
-        return function_key(number);
-    return "";
+    for (const NamedPadButton& pad : PAD_BUTTONS)
+        if (name == pad.name) return pad.button;
+    return std::nullopt;
 }
 
 static bool web_open_display() {
@@ -83,9 +93,9 @@ static bool same_pixels(const uint8_t* a, const uint8_t* b, int size) {
 
 // The game redraws some marks on every pass of its loops; an unchanged picture is not copied.
 static void web_present(const Frame& frame) {
-    if (frame.context.notice != web.notice) {
-        web.notice = frame.context.notice;
-        web_notice(web.notice.c_str());
+    if (frame.context != web.shown_context) {
+        web.shown_context = frame.context;
+        web_context(static_cast<int>(frame.context.showing), frame.context.notice.c_str());
     }
     const int size = frame.width * frame.height;
     if (frame.width == web.shown_width && frame.height == web.shown_height &&
@@ -99,14 +109,19 @@ static void web_present(const Frame& frame) {
 
 static void web_tone(double frequency_hz, double seconds) { web_queue_tone(frequency_hz, seconds / web.clock_speed); }
 
-// The page hands over a typed character as UTF-8 (a positive length) or a key's name (a negative
-// length).
+// The page hands over a typed character as UTF-8 (a positive length), or a key's or a pad
+// button's name (a negative length).
 static bool web_poll_input(Input* input) {
     uint8_t bytes[KEY_CAPACITY];
     const int length = web_take_key(bytes, KEY_CAPACITY);
     if (length == 0) return false;
     const std::string text(reinterpret_cast<const char*>(bytes), std::abs(length));
-    std::string key = length < 0 ? key_of_browser_name(text) : to_cp866(text);
+    if (length < 0) {
+        std::optional<Input> named = input_of_browser_name(text);
+        if (named) *input = std::move(*named);
+        return named.has_value();
+    }
+    std::string key = to_cp866(text);
     if (key.empty()) return false;   // a character code page 866 lacks is no key
     *input = std::move(key);
     return true;

@@ -1,7 +1,9 @@
-// The browser side of the web backend: the canvas drawn through the palette and scaled by whole
-// numbers, the keyboard handed over as text or by the key names C++ gives, the focus, a
-// square-wave tone generator on Web Audio (started by the first key or click, as browsers allow
-// sound only after a gesture), F12 screenshots, and the sleep that ends early when a key comes.
+// The browser side of the web backend: the canvas drawn through the palette and scaled sharply,
+// the keyboard of the game area handed over as text or by the key names C++ gives, the page's
+// own input (touch, name field, gamepad: web/page.js sends it as 'zelmaro-input' events), the
+// focus, a square-wave tone generator on Web Audio (started by the first key or tap, as
+// browsers allow sound only after a gesture), the screenshot, and the sleep that ends early
+// when a key comes. What the program shows goes to the page as 'zelmaro-*' events on document.
 mergeInto(LibraryManager.library, {
   $WEB: {
     canvas: null,
@@ -12,6 +14,10 @@ mergeInto(LibraryManager.library, {
     keys: [],             // typed text, or {name} of a key the game names
     names: null,          // the names of the keys the game takes (KeyboardEvent.key), from C++
     focus: true,
+    running: false,       // between web_open and web_close: the game takes its keys
+    shown: false,         // a picture has been shown
+    // The door's Showing, in its order, as the page names it.
+    showings: ['other', 'play', 'held', 'menu', 'name'],
     hurry: null,          // ends the current sleep at once
     audio: null,          // {send, pending} once a gesture has opened the audio context
 
@@ -22,38 +28,44 @@ mergeInto(LibraryManager.library, {
       return Array.from(event.key).length === 1 ? event.key : null;
     },
 
+    // Keys reach the game only from the game area (the page listens there), and only while the
+    // program runs. A printable key in the name field comes as the field's text instead.
     onKey: function(event) {
+      if (!WEB.running) return;
       WEB.startAudio();
-      if (event.key === 'F12') {
-        event.preventDefault();
-        if (!event.repeat) WEB.saveScreenshot();
-        return;
-      }
       var key = WEB.gameKey(event);
       if (key === null) return;
+      if (typeof key === 'string' && event.target.id === 'name-field') return;
       event.preventDefault();
+      WEB.push(key);
+    },
+
+    push: function(key) {
       WEB.keys.push(key);
       if (WEB.hurry) WEB.hurry();
     },
 
-    // The largest whole multiple of 640 × 480 in device pixels that fits the page (a fraction
-    // only when even 1 does not). Every screen fills that 4:3 frame, as on the desktop: the
-    // picture (#screen, at its own size) is enlarged by whole numbers into the view without
-    // smoothing, and the view then scaled to the frame with smoothing, so the edges stay crisp
-    // and no row is doubled unevenly. The 640 × 480 screen needs no smoothing.
+    // Every screen fills the largest 4:3 frame that fits its place (#frame), in device pixels
+    // (with data-whole="on" on the page, a whole multiple of 640 × 480 when one fits). The
+    // picture (#screen, at its own size) is enlarged by whole numbers, never beyond the frame,
+    // into the view without smoothing, and the view then brought to the frame with one smooth
+    // step, so the edges stay crisp and no row is doubled unevenly; a view that is the frame
+    // needs no smoothing.
     fit: function() {
       var canvas = WEB.canvas, view = WEB.view, ratio = window.devicePixelRatio || 1;
-      var frame = view.parentElement;
+      var frame = document.getElementById('frame'), picture = view.parentElement;
       var fit = Math.min(frame.clientWidth * ratio / 640, frame.clientHeight * ratio / 480);
-      var scale = fit >= 1 ? Math.floor(fit) : fit;
-      var width = 640 * scale, height = 480 * scale;
-      view.width = canvas.width * Math.ceil(width / canvas.width);
-      view.height = canvas.height * Math.ceil(height / canvas.height);
-      view.style.width = width / ratio + 'px';
-      view.style.height = height / ratio + 'px';
+      if (document.documentElement.dataset.whole === 'on' && fit >= 1) fit = Math.floor(fit);
+      var width = Math.round(640 * fit), height = Math.round(480 * fit);
+      view.width = canvas.width * Math.max(1, Math.floor(width / canvas.width));
+      view.height = canvas.height * Math.max(1, Math.floor(height / canvas.height));
+      picture.style.width = width / ratio + 'px';
+      picture.style.height = height / ratio + 'px';
       view.style.imageRendering = view.width === width && view.height === height ? 'pixelated' : 'auto';
       WEB.draw();
     },
+
+    tell: function(name, detail) { document.dispatchEvent(new CustomEvent('zelmaro-' + name, {detail: detail})); },
 
     draw: function() {
       WEB.viewContext.imageSmoothingEnabled = false;
@@ -92,6 +104,7 @@ mergeInto(LibraryManager.library, {
     startAudio: function() {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (WEB.audio || !Context) return;
+      WEB.tell('sound');
       var context = new Context();
       var audio = WEB.audio = {context: context, pending: [], send: null, until: 0, rest: null};
       WEB.keepAudio(0);
@@ -154,6 +167,12 @@ mergeInto(LibraryManager.library, {
 
   web_open__deps: ['$WEB'],
   web_open: function(paletteRgb, colours, keyNames) {
+    WEB.running = true;
+    WEB.keys = [];
+    if (WEB.canvas) {   // played again: the page is set up
+      WEB.view.hidden = false;
+      return 1;
+    }
     var canvas = document.getElementById('screen');
     var context = canvas && canvas.getContext('2d', {alpha: false});
     if (!context) return 0;
@@ -168,15 +187,24 @@ mergeInto(LibraryManager.library, {
     }
     WEB.names = new Set(UTF8ToString(keyNames).split('\n').filter(Boolean));
     WEB.focus = document.hasFocus();
-    window.addEventListener('keydown', WEB.onKey);
+    var game = document.getElementById('game') || window;
+    game.addEventListener('keydown', WEB.onKey);
     window.addEventListener('pointerdown', WEB.startAudio);
+    document.addEventListener('zelmaro-input', function(event) {
+      if (!WEB.running) return;
+      WEB.startAudio();
+      WEB.push(event.detail);
+    });
+    document.addEventListener('zelmaro-screenshot', WEB.saveScreenshot);
     window.addEventListener('focus', function() { WEB.focus = true; WEB.wake(); });
     window.addEventListener('blur', function() { WEB.focus = false; WEB.wake(); });
     // Whatever the player does ends an endless sleep, so the game looks at it. (A listener for
-    // game controllers would set the browser polling them sixty times a second.)
+    // game controllers would set the browser polling them sixty times a second; the page polls
+    // a connected pad itself and hands its buttons over as input.)
     ['pointerdown', 'touchstart'].forEach(function(name) { window.addEventListener(name, WEB.wake); });
     document.addEventListener('visibilitychange', WEB.wake);
     window.addEventListener('resize', WEB.fit);
+    if (window.ResizeObserver) new ResizeObserver(WEB.fit).observe(document.getElementById('frame'));
     return 1;
   },
 
@@ -194,12 +222,20 @@ mergeInto(LibraryManager.library, {
     for (var i = 0, count = width * height; i < count; ++i) words[i] = palette[HEAPU8[pixels + i] & 15];
     WEB.context.putImageData(WEB.image, 0, 0);
     WEB.draw();
+    if (!WEB.shown) WEB.tell('shown');
+    WEB.shown = true;
+  },
+
+  web_context__deps: ['$WEB'],
+  web_context: function(showing, notice) {
+    WEB.tell('context', {showing: WEB.showings[showing] || 'other', notice: UTF8ToString(notice)});
   },
 
   web_queue_tone__deps: ['$WEB'],
   web_queue_tone: function(hz, seconds) {
     var audio = WEB.audio;
-    if (!audio) return;   // no gesture yet: silence, as without a sound device
+    // No gesture yet, or the page's sound switch off: silence, as without a sound device.
+    if (!audio || document.documentElement.dataset.sound === 'off') return;
     if (audio.send) audio.send(hz, seconds);
     else audio.pending.push([hz, seconds]);
     WEB.keepAudio(seconds);
@@ -243,16 +279,10 @@ mergeInto(LibraryManager.library, {
   web_focus__deps: ['$WEB'],
   web_focus: function() { return WEB.focus && document.visibilityState !== 'hidden'; },
 
-  // What the program shows, such as a replay and its speed, after the page's name.
-  web_notice: function(text) {
-    text = UTF8ToString(text);
-    document.title = 'ZELMARO' + (text ? ' \u2014 ' + text : '');
-  },
-
   web_close__deps: ['$WEB'],
   web_close: function() {
+    WEB.running = false;
     if (WEB.view) WEB.view.hidden = true;
-    var ended = document.getElementById('ended');
-    if (ended) ended.hidden = false;
+    WEB.tell('end');
   }
 });

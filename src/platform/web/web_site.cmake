@@ -1,14 +1,24 @@
 # The browser build, made by scripts/web with emcmake: the program as zelmaro.js and
-# zelmaro.wasm, laid into site/ beside its page, the page's script and the shipped table, so
-# that site/ served by any web server is the whole game.
+# zelmaro.wasm, laid into site/ beside its page (with its script, styles, manifest, icons and
+# service worker) and the shipped table, so that site/ served by any web server is the whole
+# game.
 add_library(zelmaro_web STATIC src/platform/web/web_backend.cpp)
 target_link_libraries(zelmaro_web PUBLIC zelmaro_door)
+
+# The icons come from the native build's make_icon, as the font tables do.
+set(WEB_ICONS_DIR "" CACHE PATH "The folder of zelmaro-192.png and zelmaro-512.png from a native build")
+if(NOT EXISTS "${WEB_ICONS_DIR}/zelmaro-192.png" OR NOT EXISTS "${WEB_ICONS_DIR}/zelmaro-512.png")
+  message(FATAL_ERROR "WEB_ICONS_DIR must name the folder of the native build's zelmaro-192.png and zelmaro-512.png")
+endif()
 
 set(WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 set(WEB_RECORDS ${PROJECT_SOURCE_DIR}/web/records.js)
 set(WEB_LANGUAGE ${PROJECT_SOURCE_DIR}/web/language.js)
 set(WEB_REPLAYS ${PROJECT_SOURCE_DIR}/web/replays.js)
 set(SITE ${CMAKE_BINARY_DIR}/site)
+set(PAGE_FILES ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
+    ${PROJECT_SOURCE_DIR}/web/page.css ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest
+    ${PROJECT_SOURCE_DIR}/data/TOP10.TBL ${WEB_ICONS_DIR}/zelmaro-192.png ${WEB_ICONS_DIR}/zelmaro-512.png)
 add_executable(zelmaro src/main_web.cpp src/run.cpp)
 target_link_libraries(zelmaro PRIVATE zelmaro_autoplay zelmaro_web)
 set_target_properties(zelmaro PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${SITE}
@@ -20,8 +30,12 @@ set_target_properties(zelmaro PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${S
 target_compile_options(zelmaro_common PUBLIC -fexceptions)
 target_link_options(zelmaro PRIVATE
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['web_sleep']" -sENVIRONMENT=web
-  -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['FS']" "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_records_acceptable']"
+  -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_records_refusal']"
   --js-library ${WEB_LIBRARY} "SHELL:--pre-js ${WEB_RECORDS}" "SHELL:--pre-js ${WEB_LANGUAGE}" "SHELL:--pre-js ${WEB_REPLAYS}")
+# The service worker's cache is named by the build: a digest of every file it keeps.
 add_custom_command(TARGET zelmaro POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html
-          ${PROJECT_SOURCE_DIR}/data/TOP10.TBL ${SITE})
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAGE_FILES} ${SITE}
+  COMMAND ${CMAKE_COMMAND} -DSITE=${SITE} -DWORKER=${PROJECT_SOURCE_DIR}/web/service-worker.js
+          -P ${PROJECT_SOURCE_DIR}/src/platform/web/service_worker.cmake)
+set_property(TARGET zelmaro APPEND PROPERTY LINK_DEPENDS ${PAGE_FILES} ${PROJECT_SOURCE_DIR}/web/service-worker.js)
