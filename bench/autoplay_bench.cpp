@@ -51,11 +51,11 @@ static std::vector<Situation> mow_field_3() {
                 cell_code(x, y) += CELL_BARREL_ON_GRASS;
                 field_grid.cells[x][y][LAYER_BARREL_TIME] = static_cast<int>(view.clock_seconds);
             }
-            const int now = static_cast<int>(view.clock_seconds);
             for (int bx = 1; bx <= 30; ++bx)
                 for (int by = 1; by <= 20; ++by)
                     if (cell_code(bx, by) > CELL_STONE &&
-                        now - field_grid.cells[bx][by][LAYER_BARREL_TIME] > BARREL_MAX_AGE_SECONDS)
+                        barrel_age(field_grid.cells[bx][by][LAYER_BARREL_TIME], view.clock_seconds) >
+                            BARREL_MAX_AGE_SECONDS)
                         cell_code(bx, by) -= CELL_BARREL_ON_GRASS;
         }
         code = CELL_MOWN;
