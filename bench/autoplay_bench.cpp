@@ -1,6 +1,7 @@
-// The autoplay's planning against the 18.2 Hz tick: one step's plan must take well under 1 %
-// of a tick. Measured over every step of a level-3 field that the planner mows itself, with its
-// stones, barrels and fuel, from the open grass to the last patches.
+// The autoplay's planning against the 18.2 Hz tick: one step's plan must take at most 1 % of a
+// tick on average and at most 10 % at the slowest step. Measured over every step of a level-3
+// field that the planner mows itself, with its stones, barrels and fuel, from the open grass to
+// the last patches.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -171,6 +171,14 @@ static void steer() {
     if (a.planned_facing != s.facing) type_key(arrow_for(a.planned_facing));
 }
 
+// The report's next game begins at its own clock: the report's start plus a stride for each
+// game, modulo a day.
+static void wait_for_game_clock() {
+    const Autoplay& a = autoplay;
+    const double start = std::fmod(a.report_clock + (a.games + 1) * REPORT_STRIDE_SECONDS, SECONDS_PER_DAY);
+    delay(std::fmod(start - timer() + SECONDS_PER_DAY, SECONDS_PER_DAY));
+}
+
 static void type_for_player() {
     Autoplay& a = autoplay;
     const bool waiting = waiting_for_key();
@@ -189,13 +197,8 @@ static void type_for_player() {
     switch (current_phase) {
         case Phase::MAIN_MENU:
             if (a.keys_typed > 0) break;
-            if (a.report_games > 0) {
-                const double start = std::fmod(a.report_clock + (a.games + 1) * REPORT_STRIDE_SECONDS, SECONDS_PER_DAY);
-                delay(std::fmod(start - timer() + SECONDS_PER_DAY, SECONDS_PER_DAY));
-                type_after(KEY_ENTER, 0);
-            } else {
-                type_after(KEY_ENTER, READING_SECONDS);
-            }
+            if (a.report_games > 0) wait_for_game_clock();
+            type_after(KEY_ENTER, a.report_games > 0 ? 0 : READING_SECONDS);
             break;
         case Phase::RECORD_ENTRY: type_name(); break;
         case Phase::PLAY: steer(); break;

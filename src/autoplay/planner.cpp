@@ -16,7 +16,6 @@
 
 #include "game/barrels.h"
 #include "game/mowing.h"
-#include "services/input_clock.h"
 
 constexpr int FIRST_COLUMN = 1, LAST_COLUMN = 30, FIRST_ROW = 1, LAST_ROW = 20;
 constexpr int UNREACHED = 1 << 30;
