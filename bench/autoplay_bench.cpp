@@ -1,6 +1,7 @@
-// The autoplay's planning against the 18.2 Hz tick: one step's plan must take well under 1 %
-// of a tick. Measured over every step of a level-3 field that the planner mows itself, with its
-// stones, barrels and fuel, from the open grass to the last patches.
+// The autoplay's planning against the 18.2 Hz tick: one step's plan must take at most 1 % of a
+// tick on average and at most 10 % at the slowest step. Measured over every step of a level-3
+// field that the planner mows itself, with its stones, barrels and fuel, from the open grass to
+// the last patches.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,11 +52,11 @@ static std::vector<Situation> mow_field_3() {
                 cell_code(x, y) += CELL_BARREL_ON_GRASS;
                 field_grid.cells[x][y][LAYER_BARREL_TIME] = static_cast<int>(view.clock_seconds);
             }
-            const int now = static_cast<int>(view.clock_seconds);
             for (int bx = 1; bx <= 30; ++bx)
                 for (int by = 1; by <= 20; ++by)
                     if (cell_code(bx, by) > CELL_STONE &&
-                        now - field_grid.cells[bx][by][LAYER_BARREL_TIME] > BARREL_MAX_AGE_SECONDS)
+                        barrel_age(field_grid.cells[bx][by][LAYER_BARREL_TIME], view.clock_seconds) >
+                            BARREL_MAX_AGE_SECONDS)
                         cell_code(bx, by) -= CELL_BARREL_ON_GRASS;
         }
         code = CELL_MOWN;

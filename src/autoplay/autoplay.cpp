@@ -22,9 +22,13 @@ constexpr double READING_SECONDS = 1.0;
 constexpr double TYPING_SECONDS = 0.2;
 static const std::string AUTOPLAY_NAME = to_cp866("Автомат");
 static const std::string KEY_SPACE = " ";
+// In the report mode game k begins (Enter in the main menu) at the report's start clock plus k
+// strides, modulo a day, wherever the game before it ended: every planner meets the same fields.
+constexpr double REPORT_STRIDE_SECONDS = 40;
 
 struct Autoplay {
     int report_games = 0;
+    double report_clock = 0;   // the timer reading when the report began
     // What the program waits for, since when (a timer reading), and the keys typed for it.
     Phase phase = Phase::END;
     bool waiting = false;
@@ -42,9 +46,13 @@ struct Autoplay {
     int attempt_cells_done = 0;
     double start_clock = 0;
     std::vector<int> field_steps;
-    int lower_bound = 0;   // sum over the passed fields of the cells their attempts had to count
+    // Sum over the passed fields of the moves their attempts needed at the fewest: every cell
+    // still to count but the last, which completes the field and is never left.
+    int lower_bound = 0;
+    int first_attempts = 0;   // fields whose first attempt has begun
+    bool first_attempts_completable = true;
     // The games of the report so far.
-    int games = 0, games_passed = 0, games_clean = 0;
+    int games = 0, games_passed = 0, games_clean = 0, games_completable = 0;
     double total_steps = 0, lower_bounds = 0;
 };
 
@@ -68,6 +76,7 @@ static void report_game() {
     ++a.games;
     a.games_passed += fields_passed == LAST_LEVEL;
     a.games_clean += fields_passed == LAST_LEVEL && mowers_lost == 0;
+    a.games_completable += a.first_attempts == LAST_LEVEL && a.first_attempts_completable;
     a.total_steps += game_state.total_steps;
     a.lower_bounds += a.lower_bound;
     std::string steps;
@@ -79,6 +88,8 @@ static void report_game() {
     if (a.games >= a.report_games) {
         const double percent = 100.0 / a.games;
         std::printf("without losing a mower: %.1f %% passed all three fields\n", percent * a.games_clean);
+        std::printf("all three first attempts completable: %.1f %% of the games\n",
+                    percent * a.games_completable);
         std::printf("summary: %.1f %% passed all three fields, mean total %.2f× the lower bound\n",
                     percent * a.games_passed, a.lower_bounds > 0 ? a.total_steps / a.lower_bounds : 0);
     }
@@ -97,14 +108,23 @@ static void follow_game() {
         a.start_clock = timer();
         a.field_steps.clear();
         a.lower_bound = 0;
+        a.first_attempts = 0;
+        a.first_attempts_completable = true;
     }
     if (!a.in_game) return;
     if (s.level > a.level) {
         a.level = s.level;
         a.field_steps.push_back(s.steps);
-        a.lower_bound += CELLS_TO_MOW - a.attempt_cells_done;
+        a.lower_bound += CELLS_TO_MOW - a.attempt_cells_done - 1;
     }
-    if (current_phase == Phase::PLAY && !a.waiting && s.steps == 0) a.attempt_cells_done = s.cells_done;
+    if (current_phase == Phase::PLAY && !a.waiting && s.steps == 0) {
+        a.attempt_cells_done = s.cells_done;
+        if (a.first_attempts < s.level) {
+            a.first_attempts = s.level;
+            a.first_attempts_completable &= attempt_completable(
+                field_grid, pixel_to_column(s.mower_x), pixel_to_row(s.mower_y), s.cells_done);
+        }
+    }
     if (current_phase == Phase::MAIN_MENU) {
         a.in_game = false;
         if (a.report_games > 0) report_game();
@@ -151,6 +171,14 @@ static void steer() {
     if (a.planned_facing != s.facing) type_key(arrow_for(a.planned_facing));
 }
 
+// The report's next game begins at its own clock: the report's start plus a stride for each
+// game, modulo a day.
+static void wait_for_game_clock() {
+    const Autoplay& a = autoplay;
+    const double start = std::fmod(a.report_clock + (a.games + 1) * REPORT_STRIDE_SECONDS, SECONDS_PER_DAY);
+    delay(std::fmod(start - timer() + SECONDS_PER_DAY, SECONDS_PER_DAY));
+}
+
 static void type_for_player() {
     Autoplay& a = autoplay;
     const bool waiting = waiting_for_key();
@@ -168,7 +196,9 @@ static void type_for_player() {
     }
     switch (current_phase) {
         case Phase::MAIN_MENU:
-            if (a.keys_typed == 0) type_after(KEY_ENTER, READING_SECONDS);
+            if (a.keys_typed > 0) break;
+            if (a.report_games > 0) wait_for_game_clock();
+            type_after(KEY_ENTER, a.report_games > 0 ? 0 : READING_SECONDS);
             break;
         case Phase::RECORD_ENTRY: type_name(); break;
         case Phase::PLAY: steer(); break;
@@ -179,6 +209,7 @@ static void type_for_player() {
 void start_autoplay(int report_games) {
     autoplay = Autoplay{};
     autoplay.report_games = report_games;
+    autoplay.report_clock = timer();
     set_typist(type_for_player);
 }
 

@@ -1,6 +1,8 @@
 // The route planner: greedy coverage towards the nearest unmown cell (smallest patch first, then
-// the cell with the fewest unmown neighbours, so none is left behind alone), and a detour to a
-// barrel whenever the tank would not last to the end of the field and the barrel is worth it.
+// the cell with the fewest unmown neighbours, so none is left behind alone), kept where barrels
+// come while the tank is low, and a detour to a barrel when its expected cost in wasted steps is
+// below what running dry risks. It sees only what a player sees: the field, the barrels and
+// their ages, the fuel and the rules.
 #include "autoplay/planner.h"
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 
 #include "game/barrels.h"
 #include "game/mowing.h"
-#include "services/input_clock.h"
 
 constexpr int FIRST_COLUMN = 1, LAST_COLUMN = 30, FIRST_ROW = 1, LAST_ROW = 20;
 constexpr int UNREACHED = 1 << 30;
@@ -23,19 +24,27 @@ constexpr int UNREACHED = 1 << 30;
 constexpr int STEP_POINTS = 4;
 constexpr int MOWN_POINTS = 12;
 constexpr int CUT_POINTS = 2;
-// What a cell of such a cut costs later, in wasted steps.
-constexpr double CUT_WASTE = 0.2;
+// What a cell of such a cut costs later, in wasted steps: the coverage must come back for the
+// grass on both sides.
+constexpr double CUT_WASTE = 1.2;
 // Litres the rest of the field takes: per cell still to count, in reserve, and per patch of
 // unmown cells (a trip to each).
-constexpr double LITRES_PER_CELL = 1.2;
-constexpr double RESERVE_LITRES = 80;
+constexpr double LITRES_PER_CELL = 1.0;
+constexpr double RESERVE_LITRES = 20;
 constexpr double LITRES_PER_PATCH = 20;
-// One step in BARREL_CHANCE brings a new barrel. The share of those still to come that the mower
-// must take to cover the missing litres sets what one taken barrel may cost: WASTE_PER_SHARE
-// times that share in wasted steps.
-constexpr double WASTE_PER_SHARE = 30;
-// Below this any barrel within reach is fetched.
-constexpr double LOW_FUEL_LITRES = 30;
+// Running dry costs a mower; in wasted steps it is taken to weigh this much.
+constexpr double LOSS_STEPS = 800;
+// Barrels within reach come about one in RISK_STEPS steps, and reaching one takes about
+// RISK_MARGIN litres.
+constexpr double RISK_STEPS = 40;
+constexpr double RISK_MARGIN = 15;
+// Beyond this many barrels missing the ones caught meanwhile give the time for the rest.
+constexpr int RISK_BARRELS = 2;
+// What a barrel the field will need anyway may cost besides the risk, in wasted steps.
+constexpr double NEEDED_BARREL_WASTE = 3;
+// Below this the coverage keeps to where barrels come, each step outside counting as this many.
+constexpr double LOW_FUEL_LITRES = 100;
+constexpr int OUTSIDE_STEPS = 8;
 // The chance that a barrel outlives one step past its sure lifetime: that step's placement,
 // one in BARREL_CHANCE, would remove it.
 constexpr double STEP_SURVIVAL = 1 - 1.0 / BARREL_CHANCE;
@@ -74,6 +83,13 @@ static bool unmown(const FieldGrid& field, Cell cell) {
 }
 
 static bool same(Cell a, Cell b) { return a.column == b.column && a.row == b.row; }
+
+// Calls visit(cell) for every cell of the mowable field, column by column.
+template <typename Visit>
+static void for_each_cell(Visit visit) {
+    for (int column = FIRST_COLUMN; column <= LAST_COLUMN; ++column)
+        for (int row = FIRST_ROW; row <= LAST_ROW; ++row) visit(Cell{column, row});
+}
 
 static int& at(CellCosts& costs, Cell cell) { return costs[cell.column][cell.row]; }
 static int at(const CellCosts& costs, Cell cell) { return costs[cell.column][cell.row]; }
@@ -136,15 +152,18 @@ static CellCosts step_distances(const FieldGrid& field, std::vector<Cell> starts
 }
 
 // The first step towards where `steps_to_target` were counted from: the passable neighbour
-// nearest to it, the current facing first among equals.
-static Facing first_step(const FieldGrid& field, Cell from, Facing facing, const CellCosts& steps_to_target) {
+// nearest to it (or, onto_target, the target itself when it is a stone or ring cell next to
+// `from`), the current facing first among equals.
+static Facing first_step(const FieldGrid& field, Cell from, Facing facing, const CellCosts& steps_to_target,
+                         bool onto_target = false) {
     Facing best = facing;
     int best_steps = UNREACHED;
     auto consider = [&](Facing candidate) {
         const Cell next = neighbour(from, candidate);
-        if (passable(field, next) && at(steps_to_target, next) < best_steps) {
+        const int steps = passable(field, next) ? at(steps_to_target, next) : onto_target ? 0 : UNREACHED;
+        if (steps < best_steps) {
             best = candidate;
-            best_steps = at(steps_to_target, next);
+            best_steps = steps;
         }
     };
     consider(facing);
@@ -165,9 +184,7 @@ static int unmown_neighbours(const FieldGrid& field, Cell cell, Cell mower) {
 // unmown_neighbours for every cell.
 static CellCosts unmown_neighbour_counts(const FieldGrid& field, Cell mower) {
     CellCosts counts{};
-    for (int column = FIRST_COLUMN; column <= LAST_COLUMN; ++column)
-        for (int row = FIRST_ROW; row <= LAST_ROW; ++row)
-            counts[column][row] = unmown_neighbours(field, {column, row}, mower);
+    for_each_cell([&](Cell cell) { at(counts, cell) = unmown_neighbours(field, cell, mower); });
     return counts;
 }
 
@@ -179,43 +196,48 @@ static CellCosts patch_sizes(const FieldGrid& field, Cell mower) {
         return !same(cell, mower) && passable(field, cell) && unmown(field, cell) && at(sizes, cell) == 0;
     };
     std::vector<Cell> patch;
-    for (int column = FIRST_COLUMN; column <= LAST_COLUMN; ++column)
-        for (int row = FIRST_ROW; row <= LAST_ROW; ++row) {
-            if (!unsized({column, row})) continue;
-            patch.assign(1, {column, row});
-            at(sizes, patch[0]) = -1;   // found, size to come
-            for (size_t i = 0; i < patch.size(); ++i)
-                for (Facing facing : FACINGS) {
-                    const Cell next = neighbour(patch[i], facing);
-                    if (!unsized(next)) continue;
-                    at(sizes, next) = -1;
-                    patch.push_back(next);
-                }
-            for (Cell cell : patch) at(sizes, cell) = static_cast<int>(patch.size());
-        }
+    for_each_cell([&](Cell first) {
+        if (!unsized(first)) return;
+        patch.assign(1, first);
+        at(sizes, first) = -1;   // found, size to come
+        for (size_t i = 0; i < patch.size(); ++i)
+            for (Facing facing : FACINGS) {
+                const Cell next = neighbour(patch[i], facing);
+                if (!unsized(next)) continue;
+                at(sizes, next) = -1;
+                patch.push_back(next);
+            }
+        for (Cell cell : patch) at(sizes, cell) = static_cast<int>(patch.size());
+    });
     return sizes;
+}
+
+static bool where_barrels_come(Cell cell) {
+    return cell.column >= BARREL_MIN_COLUMN && cell.column < BARREL_MIN_COLUMN + BARREL_COLUMNS &&
+           cell.row >= BARREL_MIN_ROW;
 }
 
 // The next cell to mow: the nearest unmown cell, of the smallest patch among the nearest (a
 // patch passed by would cost a trip back), with the fewest unmown neighbours of its own (so none
-// is left behind alone); the current facing first among equals.
+// is left behind alone); the current facing first among equals. With the tank low, cells where
+// no barrel comes count as farther, so the mower stays near the next barrel.
 static Facing coverage_step(const FieldGrid& field, Cell mower, Facing facing, const CellCosts& steps_from,
-                            const CellCosts& sizes, const CellCosts& neighbours) {
+                            const CellCosts& sizes, const CellCosts& neighbours, bool tank_low) {
     Cell target{};
     std::tuple best{UNREACHED, UNREACHED, UNREACHED};
     auto consider = [&](Cell cell) {
         if (same(cell, mower) || !passable(field, cell) || !unmown(field, cell)) return;
-        const int distance = steps_from[cell.column][cell.row];
+        const int distance = at(steps_from, cell);
         if (distance == UNREACHED) return;
-        const std::tuple rank{distance, at(sizes, cell), at(neighbours, cell)};
+        const int detour = tank_low && !where_barrels_come(cell) ? OUTSIDE_STEPS : 0;
+        const std::tuple rank{distance + detour, at(sizes, cell), at(neighbours, cell)};
         if (rank < best) {
             target = cell;
             best = rank;
         }
     };
     consider(neighbour(mower, facing));
-    for (int column = FIRST_COLUMN; column <= LAST_COLUMN; ++column)
-        for (int row = FIRST_ROW; row <= LAST_ROW; ++row) consider({column, row});
+    for_each_cell(consider);
     if (std::get<0>(best) == UNREACHED) return facing;
     return first_step(field, mower, facing, step_distances(field, {target}));
 }
@@ -223,12 +245,10 @@ static Facing coverage_step(const FieldGrid& field, Cell mower, Facing facing, c
 // Steps the mower can make before the barrel may go: whole-second ages count from floor(timer()),
 // as the barrels' own expiry does.
 static int steps_before_risk(const FieldGrid& field, Cell barrel, const MowerView& mower) {
-    const int placed = field.cells[barrel.column][barrel.row][LAYER_BARREL_TIME];
-    const int day = static_cast<int>(SECONDS_PER_DAY);
-    const int now = static_cast<int>(std::floor(mower.clock_seconds));
-    const int age = ((now - placed) % day + day) % day;
+    const int age = barrel_age(field.cells[barrel.column][barrel.row][LAYER_BARREL_TIME], mower.clock_seconds);
     // The barrel stays surely while its age is at most BARREL_MAX_AGE_SECONDS whole seconds.
-    const double sure_seconds = BARREL_MAX_AGE_SECONDS + 1 - age - (mower.clock_seconds - now);
+    const double sure_seconds =
+        BARREL_MAX_AGE_SECONDS + 1 - age - (mower.clock_seconds - std::floor(mower.clock_seconds));
     return std::max(0, static_cast<int>(std::floor(sure_seconds / mower.step_seconds)));
 }
 
@@ -242,73 +262,101 @@ static double fuel_after_leaving(const FieldGrid& field, Cell mower, const Mower
     return fuel;
 }
 
+// The chance of running dry before the missing barrels come, caught ones coming like a Poisson
+// stream, one in RISK_STEPS steps, while the fuel lasts.
+static double dry_risk(double fuel, double missing_litres, int barrel_litres) {
+    const int barrels_missing = static_cast<int>(std::ceil(missing_litres / barrel_litres));
+    const double caught = std::max(0.0, fuel - RISK_MARGIN) / RISK_STEPS;
+    double risk = 0, fewer = std::exp(-caught);   // the chance of exactly i caught
+    for (int i = 0; i < std::min(barrels_missing, RISK_BARRELS); ++i) {
+        risk += fewer;
+        fewer *= caught / (i + 1);
+    }
+    return risk;
+}
+
 // The barrel worth fetching now, and the first step of the way there: the one that costs the
-// fewest wasted steps per barrel taken (the mown cells there and back to the grass, and the cut,
-// over the chance that it is still there), if that is no more than the missing litres allow.
+// fewest wasted steps (the mown cells there and back to the grass, and the cut, over the chance
+// that it is still there), if that is below what the risk of running dry and the field's need
+// allow. Only barrels the tank reaches count.
 static std::optional<Facing> barrel_step(const FieldGrid& field, Cell mower, const MowerView& view,
-                                         double fuel, double missing_litres, int still_to_count,
-                                         const CellCosts& sizes, const CellCosts& neighbours) {
+                                         double fuel, double missing_litres, const CellCosts& sizes,
+                                         const CellCosts& neighbours) {
     auto entry_cost = [&](Cell cell) {
         if (!unmown(field, cell)) return MOWN_POINTS;
         return STEP_POINTS + (at(neighbours, cell) == 4 ? CUT_POINTS : 0);
     };
     const Ways ways = cheapest_ways(field, mower, entry_cost, neighbours);
     std::vector<Cell> grass;
-    for (int column = FIRST_COLUMN; column <= LAST_COLUMN; ++column)
-        for (int row = FIRST_ROW; row <= LAST_ROW; ++row)
-            if (sizes[column][row] > 0) grass.push_back({column, row});
+    for_each_cell([&](Cell cell) {
+        if (at(sizes, cell) > 0) grass.push_back(cell);
+    });
     const CellCosts way_back = step_distances(field, grass);
-    const double barrels_to_come = std::max(still_to_count, 1) / static_cast<double>(BARREL_CHANCE);
-    const double share = missing_litres / view.barrel_litres / barrels_to_come;
-    const double allowed_waste = fuel < LOW_FUEL_LITRES ? UNREACHED : WASTE_PER_SHARE * share;
+    const double allowed_waste = LOSS_STEPS * dry_risk(fuel, missing_litres, view.barrel_litres) +
+                                 NEEDED_BARREL_WASTE * std::min(1.0, missing_litres / view.barrel_litres);
     Cell best{};
     double best_waste = UNREACHED;
     int best_cost = UNREACHED;
-    for (int column = FIRST_COLUMN; column <= LAST_COLUMN; ++column)
-        for (int row = FIRST_ROW; row <= LAST_ROW; ++row) {
-            const Cell cell{column, row};
-            const int cost = at(ways.cost, cell);
-            if (same(cell, mower) || code_at(field, cell) <= CELL_STONE || cost == UNREACHED) continue;
-            const int steps = at(ways.steps, cell);
-            const int waste = at(ways.waste, cell) + std::max(0, at(way_back, cell) - 1);
-            if (steps + waste >= fuel) continue;   // the tank would run dry on the way
-            const int risky_steps = std::max(0, steps - steps_before_risk(field, cell, view));
-            const double expected_waste =
-                (waste + CUT_WASTE * at(ways.cuts, cell)) / std::pow(STEP_SURVIVAL, risky_steps);
-            if (expected_waste > allowed_waste) continue;
-            if (expected_waste < best_waste || (expected_waste == best_waste && cost < best_cost)) {
-                best = cell;
-                best_waste = expected_waste;
-                best_cost = cost;
-            }
+    for_each_cell([&](Cell cell) {
+        const int cost = at(ways.cost, cell);
+        if (same(cell, mower) || code_at(field, cell) <= CELL_STONE || cost == UNREACHED) return;
+        const int steps = at(ways.steps, cell);
+        if (steps + at(ways.waste, cell) >= fuel) return;   // the tank would run dry on the way
+        const int waste = at(ways.waste, cell) + std::max(0, at(way_back, cell) - 1);
+        const int risky_steps = std::max(0, steps - steps_before_risk(field, cell, view));
+        const double expected_waste =
+            (waste + CUT_WASTE * at(ways.cuts, cell)) / std::pow(STEP_SURVIVAL, risky_steps);
+        if (expected_waste > allowed_waste) return;
+        if (expected_waste < best_waste || (expected_waste == best_waste && cost < best_cost)) {
+            best = cell;
+            best_waste = expected_waste;
+            best_cost = cost;
         }
+    });
     if (best_cost == UNREACHED) return std::nullopt;
     return static_cast<Facing>(at(ways.first, best));
+}
+
+static int reachable_unmown(const FieldGrid& field, const CellCosts& steps_from) {
+    int count = 0;
+    for_each_cell([&](Cell cell) { count += at(steps_from, cell) != UNREACHED && unmown(field, cell); });
+    return count;
+}
+
+bool attempt_completable(const FieldGrid& field, int column, int row, int cells_done) {
+    const Cell mower{column, row};
+    return passable(field, mower) &&
+           reachable_unmown(field, step_distances(field, {mower})) >= CELLS_TO_MOW - cells_done;
+}
+
+// The first step towards the nearest stone or ring cell, where an attempt that cannot be
+// completed ends soonest; the current facing first among equals.
+static Facing shortest_end(const FieldGrid& field, Cell mower, Facing facing) {
+    std::vector<Cell> ends;
+    for (int column = FIRST_COLUMN - 1; column <= LAST_COLUMN + 1; ++column)
+        for (int row = FIRST_ROW - 1; row <= LAST_ROW + 1; ++row)
+            if (!passable(field, {column, row})) ends.push_back({column, row});
+    return first_step(field, mower, facing, step_distances(field, ends), true);
 }
 
 Facing plan_step(const FieldGrid& field, const MowerView& view) {
     const Cell mower{view.column, view.row};
     const CellCosts steps_from = step_distances(field, {mower});
-    int reachable_unmown = 0;
-    for (int column = FIRST_COLUMN; column <= LAST_COLUMN; ++column)
-        for (int row = FIRST_ROW; row <= LAST_ROW; ++row)
-            if (steps_from[column][row] != UNREACHED && unmown(field, {column, row})) ++reachable_unmown;
     const int cells_to_count = CELLS_TO_MOW - view.cells_done;
-    if (reachable_unmown < cells_to_count) return view.facing;
+    if (reachable_unmown(field, steps_from) < cells_to_count) return shortest_end(field, mower, view.facing);
 
     const CellCosts sizes = patch_sizes(field, mower);
     const CellCosts neighbours = unmown_neighbour_counts(field, mower);
     double patches = 0;
-    for (int column = FIRST_COLUMN; column <= LAST_COLUMN; ++column)
-        for (int row = FIRST_ROW; row <= LAST_ROW; ++row)
-            if (sizes[column][row] > 0) patches += 1.0 / sizes[column][row];
+    for_each_cell([&](Cell cell) {
+        if (at(sizes, cell) > 0) patches += 1.0 / at(sizes, cell);
+    });
     const double fuel = fuel_after_leaving(field, mower, view);
     const int still_to_count = cells_to_count - (unmown(field, mower) ? 1 : 0);
     const double missing_litres =
         LITRES_PER_CELL * still_to_count + RESERVE_LITRES + LITRES_PER_PATCH * patches - fuel;
     if (missing_litres > 0)
-        if (std::optional<Facing> step =
-                barrel_step(field, mower, view, fuel, missing_litres, still_to_count, sizes, neighbours))
+        if (std::optional<Facing> step = barrel_step(field, mower, view, fuel, missing_litres, sizes, neighbours))
             return *step;
-    return coverage_step(field, mower, view.facing, steps_from, sizes, neighbours);
+    return coverage_step(field, mower, view.facing, steps_from, sizes, neighbours, fuel < LOW_FUEL_LITRES);
 }

@@ -15,7 +15,10 @@ struct MowerView {
     double clock_seconds = 0;   // a timer reading, against which the barrels' ages are counted
 };
 
+// Whether an attempt with the mower on this cell can still complete the field: the cell holds
+// no stone and the unmown cells it reaches are at least those still to count.
+bool attempt_completable(const FieldGrid& field, int column, int row, int cells_done);
 // The facing for the mower's next step; never onto a stone or the edge ring while the field can
-// be completed. A field whose unmown cells cannot all be reached is given up: the mower keeps
-// its facing and runs on to an early loss, which brings a new field.
+// be completed. A field that cannot be completed is given up: the mower heads for the nearest
+// stone or ring cell, whose loss brings a new field soonest.
 Facing plan_step(const FieldGrid& field, const MowerView& mower);

@@ -28,6 +28,12 @@ void draw_barrel(double cx, double cy) { draw_picture(BARREL, cx, cy); }
 
 static int whole_seconds_now() { return static_cast<int>(std::floor(timer())); }
 
+int barrel_age(int placed, double clock_seconds) {
+    const int day = static_cast<int>(SECONDS_PER_DAY);
+    const int now = static_cast<int>(std::floor(clock_seconds));
+    return ((now - placed) % day + day) % day;
+}
+
 void place_barrel() {
     int x, y;
     do {
@@ -44,11 +50,8 @@ void expire_barrels() {
     for (int x = 1; x <= 30; ++x)
         for (int y = 1; y <= 22; ++y) {
             if (cell_code(x, y) <= CELL_STONE) continue;
-            // Taken modulo a day, so a barrel placed before midnight still ages after it.
-            const int placed = field_grid.cells[x][y][LAYER_BARREL_TIME];
-            const int day = static_cast<int>(SECONDS_PER_DAY);
-            const int age = ((whole_seconds_now() - placed) % day + day) % day;
-            if (age > BARREL_MAX_AGE_SECONDS) remove_barrel(x, y);
+            if (barrel_age(field_grid.cells[x][y][LAYER_BARREL_TIME], timer()) > BARREL_MAX_AGE_SECONDS)
+                remove_barrel(x, y);
         }
 }
 

@@ -8,6 +8,10 @@ constexpr int BARREL_MIN_ROW = 2;
 constexpr int BARREL_ROWS = 19;      // rows 2–20
 constexpr int BARREL_MAX_AGE_SECONDS = 3;
 
+// The whole-second age, at the timer reading clock_seconds, of a barrel put down at the whole
+// second `placed` (layer 1); taken modulo a day, so a barrel placed before midnight still ages
+// after it.
+int barrel_age(int placed, double clock_seconds);
 // Puts one barrel on a random grass or mown cell, draws it, then expires the old ones.
 void place_barrel();
 // Removes every barrel whose whole-second age exceeds 3, column by column from the left.

@@ -1,9 +1,12 @@
 // The route planner on fields laid out by hand: its route covers every free cell without
-// entering a stone or the edge ring, it gives up a field it cannot complete, and it detours to a
-// barrel only when the fuel calls for one.
+// entering a stone or the edge ring, it tells a field attempt that can be completed from one
+// that cannot and ends the latter soonest, and it detours to a barrel when the fuel calls for
+// one, also where the field cannot be finished without it.
 #include "autoplay/planner.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <ostream>
 #include <utility>
@@ -38,6 +41,24 @@ static MowerView lay_out(FieldGrid& field, const Stones& stones) {
 
 static bool on_field(int column, int row) { return column >= 1 && column <= 30 && row >= 1 && row <= 20; }
 
+// One step as the game takes it: the cell left is charged, counted, its barrel taken and mown;
+// the completing step makes no move. False once the field is complete.
+static bool take_step(FieldGrid& field, MowerView& view, Facing facing) {
+    int& code = field.cells[view.column][view.row][LAYER_CODE];
+    view.fuel = std::min(view.fuel, FUEL_CAP);
+    if (code == CELL_GRASS || code == CELL_BARREL_ON_GRASS) ++view.cells_done;
+    if (code == CELL_GRASS) view.fuel -= GRASS_COST_LITRES;
+    if (code == CELL_MOWN) view.fuel -= MOWN_COST_LITRES;
+    if (code > CELL_STONE) view.fuel += view.barrel_litres;
+    code = CELL_MOWN;
+    if (view.cells_done >= CELLS_TO_MOW) return false;
+    view.facing = facing;
+    view.column += facing == Facing::LEFT ? -1 : facing == Facing::RIGHT ? 1 : 0;
+    view.row += facing == Facing::UP ? -1 : facing == Facing::DOWN ? 1 : 0;
+    view.clock_seconds += view.step_seconds;
+    return true;
+}
+
 static void PrintTo(const Stones& stones, std::ostream* out) { *out << stones.name; }
 
 class Route : public ::testing::TestWithParam<Stones> {};
@@ -48,17 +69,9 @@ TEST_P(Route, CoversEveryFreeCellAndEntersNoStoneNorRing) {
     MowerView view = lay_out(field, GetParam());
     const int free_cells = CELLS_TO_MOW - view.cells_done;
     int steps = 0;
-    while (view.cells_done < CELLS_TO_MOW) {
+    for (;;) {
         ASSERT_LT(steps, STEP_LIMIT) << "the route does not end";
-        int& code = field.cells[view.column][view.row][LAYER_CODE];
-        const Facing facing = plan_step(field, view);
-        if (code == CELL_GRASS) ++view.cells_done;
-        code = CELL_MOWN;
-        if (view.cells_done == CELLS_TO_MOW) break;   // the completing step makes no move
-        view.facing = facing;
-        view.column += view.facing == Facing::LEFT ? -1 : view.facing == Facing::RIGHT ? 1 : 0;
-        view.row += view.facing == Facing::UP ? -1 : view.facing == Facing::DOWN ? 1 : 0;
-        view.clock_seconds += view.step_seconds;
+        if (!take_step(field, view, plan_step(field, view))) break;
         ++steps;
         ASSERT_TRUE(on_field(view.column, view.row)) << "onto the ring at step " << steps;
         ASSERT_NE(field.cells[view.column][view.row][LAYER_CODE], CELL_STONE)
@@ -89,15 +102,51 @@ INSTANTIATE_TEST_SUITE_P(
                16, 9, Facing::DOWN}),
     name_field);
 
-// A cell boxed in by stones cannot be mown, so the field cannot be completed: the planner keeps
-// the facing, and the mower runs on to an early loss and a new field.
-TEST(Planner, GivesUpAFieldItCannotComplete) {
+struct Attempt {
+    const char* name;
+    std::vector<std::pair<int, int>> stones;   // besides the fixed stone
+    int stones_counted;                        // two stones on one cell count twice
+    bool completable;
+};
+
+static void PrintTo(const Attempt& attempt, std::ostream* out) { *out << attempt.name; }
+
+class Completable : public ::testing::TestWithParam<Attempt> {};
+
+// From the start cell: no stone on it, and its region holds every cell still to count.
+TEST_P(Completable, WhenTheStartCellsRegionHoldsTheCellsToCount) {
     static FieldGrid field;
-    MowerView view = lay_out(field, {"Boxed", {{2, 1}, {1, 2}}, 16, 9, Facing::LEFT});
+    const Attempt& attempt = GetParam();
+    lay_out(field, {"", attempt.stones, 16, 9, Facing::LEFT});
+    EXPECT_EQ(attempt_completable(field, 16, 9, attempt.stones_counted), attempt.completable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, Completable,
+    ::testing::Values(Attempt{"OpenField", {}, 0, true}, Attempt{"StoneOnTheStartCell", {{16, 9}}, 1, false},
+                      Attempt{"ACornerCellBoxedIn", {{2, 1}, {1, 2}}, 2, false},
+                      // A third stone fell on one of the two: its count makes up for the boxed cell.
+                      Attempt{"ABoxedCellWithinTheSlack", {{2, 1}, {1, 2}}, 3, true},
+                      Attempt{"TheStartBoxedIn", {{15, 9}, {17, 9}, {16, 8}, {16, 10}}, 4, false}),
+    name_field);
+
+// A cell boxed in by stones cannot be mown, so the field cannot be completed: the mower drives to
+// the nearest stone or ring cell, whose loss brings a new field soonest.
+TEST(Planner, EndsAFieldItCannotCompleteOnTheNearestStoneOrRing) {
+    static FieldGrid field;
+    // From the start cell the fixed stone at (11, 8) is six steps away, the ring nine.
     for (Facing facing : {Facing::LEFT, Facing::RIGHT, Facing::UP, Facing::DOWN}) {
-        view.facing = facing;
-        EXPECT_EQ(plan_step(field, view), facing);
+        MowerView view = lay_out(field, {"Boxed", {{2, 1}, {1, 2}}, 16, 9, facing});
+        int steps = 0;
+        while (on_field(view.column, view.row) && field.cells[view.column][view.row][LAYER_CODE] != CELL_STONE) {
+            ASSERT_LT(steps, 30) << "the mower does not end the attempt";
+            take_step(field, view, plan_step(field, view));
+            ++steps;
+        }
+        EXPECT_EQ(steps, 6) << "facing " << static_cast<int>(facing);
     }
+    MowerView view = lay_out(field, {"Boxed", {{2, 1}, {1, 2}}, 1, 5, Facing::DOWN});
+    EXPECT_EQ(plan_step(field, view), Facing::LEFT) << "the ring is next to the mower";
 }
 
 // The mower stands in mown grass with a barrel on mown grass four cells to its right and the
@@ -127,14 +176,34 @@ TEST_F(BarrelDetour, MowsOnWhenTheFuelLasts) {
     EXPECT_EQ(plan_step(field, view), Facing::LEFT);
 }
 
-// Ten steps away the barrel is worth the trip while it is sure to stay that long, but not once
-// it is old enough to go at any step's placement.
+// Nineteen steps away, with fuel for the rest of the field but little to spare, the barrel is
+// worth the trip while it is sure to stay most of the way, but not once it is old enough to go
+// at any step's placement.
 TEST_F(BarrelDetour, HeadsForAFreshBarrelButLetsAnOldOneGo) {
-    view.fuel = 60;
+    for (int column = 2; column <= 5; ++column)
+        for (int row = 1; row <= 20; ++row) field.cells[column][row][LAYER_CODE] = CELL_GRASS;
+    view.cells_done = CELLS_TO_MOW - 100;   // columns 1 to 5
+    view.column = 15;
+    view.row = 1;
+    view.fuel = 122;
     field.cells[14][10][LAYER_CODE] = CELL_MOWN;
-    field.cells[10][20][LAYER_CODE] = CELL_BARREL_ON_MOWN;
-    field.cells[10][20][LAYER_BARREL_TIME] = 43200;
+    field.cells[15][20][LAYER_CODE] = CELL_BARREL_ON_MOWN;
+    field.cells[15][20][LAYER_BARREL_TIME] = 43200;
     EXPECT_EQ(plan_step(field, view), Facing::DOWN);
     view.clock_seconds = 43204;
     EXPECT_EQ(plan_step(field, view), Facing::LEFT);
+}
+
+// Nine mown cells from the grass of column 1 and its twenty cells take 38 litres, more than the
+// tank holds: the field is finished only by way of the barrel four steps away.
+TEST_F(BarrelDetour, FinishesAFieldThatNeedsTheBarrel) {
+    view.fuel = 30;
+    int steps = 0;
+    for (;;) {
+        ASSERT_LT(steps, 200) << "the route does not end";
+        ASSERT_GT(view.fuel, 0) << "the tank ran dry at step " << steps;
+        if (!take_step(field, view, plan_step(field, view))) break;
+        ++steps;
+    }
+    EXPECT_EQ(field.cells[14][10][LAYER_CODE], CELL_MOWN) << "the barrel was taken";
 }
