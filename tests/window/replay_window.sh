@@ -24,13 +24,18 @@ until_shown 5 menu_shown || fail "no main menu"
 # uneven moments, turns it towards the nearest edge.
 key Return
 for loss in 1 2 3 4; do
-    until_shown 5 field_running || fail "loss $loss: the field did not start"
-    sleep "0.$((RANDOM % 9 + 1))"
-    key Up
-    until_shown 15 event_box_shown || fail "loss $loss: no event box"
+    until_shown 10 eval 'field_running || event_box_shown' || fail "loss $loss: the field did not start"
+    # A stone on the start cell ends the attempt before any key can turn the mower.
+    if field_running; then
+        sleep "0.$((RANDOM % 9 + 1))"
+        key Up
+        until_shown 15 event_box_shown || fail "loss $loss: no event box"
+    fi
     if [ "$loss" -lt 4 ]; then
         sleep "0.$((RANDOM % 9))"
         key space
+        # The next attempt's field covers the box (through the start tune's 1.6 s).
+        until_shown 5 eval '! event_box_shown' || fail "loss $loss: the box stayed after its key"
     fi
 done
 key F12
