@@ -49,10 +49,10 @@ int error_by_name(const char* name) {
 
 // Reads ZELMARO_FAULTS once; a fault it cannot read stops the program, so no sweep runs blind.
 __attribute__((constructor)) void read_faults() {
-    const char* spec = std::getenv("ZELMARO_FAULTS");
-    if (!spec || !*spec) return;
+    const char* asked = std::getenv("ZELMARO_FAULTS");
+    if (!asked || !*asked) return;
     char copy[1024];
-    std::snprintf(copy, sizeof copy, "%s", spec);
+    std::snprintf(copy, sizeof copy, "%s", asked);
     char* rest = copy;
     for (char* item; (item = strsep(&rest, ",")) != nullptr;) {
         char call[32], error[16];
