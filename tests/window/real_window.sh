@@ -11,6 +11,7 @@ set -u
 zelmaro=$1 source_dir=$2 probe=$3 tone_probe=$4
 work=$(mktemp -d)
 source "$(dirname "$0")/x_server.bash" 1024x768
+source "$(dirname "$0")/window_games.bash"
 # xdotool reads the window's UTF-8 title only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 
@@ -62,7 +63,6 @@ for _ in 1 2 3; do timeout 5 xdotool windowfocus --sync "$window" && break; slee
 grab() {
     timeout 10 import -window "$window" ${2:+-crop "$2" +repage} "$1" 2> /dev/null
 }
-same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # until_shown SECONDS COMMAND...: grabs shot.png (the 640x400 text screen's area as page.png)
 # until COMMAND holds; false when it never does.
 until_shown() {
@@ -71,24 +71,6 @@ until_shown() {
     while [ "$SECONDS" -le "$deadline" ]; do
         grab shot.png && grab page.png 640x400+0+40 && "$@" && return 0
         sleep 0.2
-    done
-    return 1
-}
-key() { xdotool key --delay 100 "$@"; }
-# The screenshots in the pictures folder, oldest first; until_screenshot N waits for the Nth.
-screenshots() { find "$shots" -maxdepth 1 -name 'zelmaro-*.png' 2> /dev/null | sort; }
-# until_title SECONDS TEXT: the window's title becomes TEXT in time.
-until_title() {
-    for _ in $(seq $(($1 * 10))); do
-        [ "$(xdotool getwindowname "$window")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-until_screenshot() {
-    for _ in $(seq 50); do
-        [ "$(screenshots | wc -l)" -ge "$1" ] && return 0
-        sleep 0.1
     done
     return 1
 }
