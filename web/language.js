@@ -16,12 +16,11 @@ Module.arguments = ['--lang', chosenLanguage()];
   var select = document.getElementById('language');
   select.value = chosenLanguage();
   select.addEventListener('change', function(event) {
-    event.currentTarget.blur();   // the keys belong to the game again
     try {
       localStorage.setItem(LANGUAGE_KEY, event.currentTarget.value);
     } catch (error) {
       return;   // nowhere to keep it: the game goes on as it is
     }
-    location.reload();
+    saveStorage(function() { location.reload(); });   // nothing the game wrote is cut off
   });
 })();

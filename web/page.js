@@ -177,6 +177,11 @@
   // The program has ended: it can start anew in the same page.
   document.addEventListener('zelmaro-end', function() { byId('ended').hidden = false; });
   byId('play-again').addEventListener('click', function() {
+    // After a watched replay the page starts the game itself, without the replay in its address.
+    if (new URLSearchParams(location.search).has('replay')) {
+      location.search = '';
+      return;
+    }
     byId('ended').hidden = true;
     game.focus({preventScroll: true});
     Module.callMain(Module.arguments || []);   // the language the page chose, as at the first start

@@ -13,23 +13,28 @@ function recordFileName() {
   return null;
 }
 
-var storage = {syncing: false, again: false, queued: false};
+var storage = {syncing: false, again: false, queued: false, thens: []};
 
-// One write-back at a time; changes made meanwhile get another one after it.
+// One write-back at a time; changes made meanwhile get another one after it. Each `then` runs
+// once the write-back that holds its changes is done.
 function saveStorage(then) {
+  if (then) storage.thens.push(then);
   if (storage.syncing) {
     storage.again = true;
     return;
   }
   storage.syncing = true;
+  var waiting = storage.thens;
+  storage.thens = [];
   FS.syncfs(false, function(error) {
     storage.syncing = false;
     if (error) console.warn('zelmaro: the records could not be stored in the browser: ' + error);
     if (storage.again) {
       storage.again = false;
-      saveStorage(then);
-    } else if (then) {
-      then();
+      storage.thens = waiting.concat(storage.thens);
+      saveStorage();
+    } else {
+      waiting.forEach(function(done) { done(); });
     }
   });
 }

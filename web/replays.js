@@ -29,8 +29,7 @@ function listReplays() {
     var download = document.createElement('button');
     download.type = 'button';
     download.textContent = 'download';
-    download.addEventListener('click', function(event) {
-      event.currentTarget.blur();
+    download.addEventListener('click', function() {
       WEB.download(new Blob([FS.readFile(REPLAY_FOLDER + '/' + name)]), name);
     });
     item.append(watch, ' ', download);
@@ -51,7 +50,6 @@ document.getElementById('replays').addEventListener('toggle', function(event) {
 });
 document.getElementById('upload-replay').addEventListener('change', function(event) {
   var input = event.currentTarget;
-  input.blur();
   if (input.files.length) uploadReplay(input.files[0]);
   input.value = '';
 });

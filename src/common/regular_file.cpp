@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 FileRead read_regular_file(int fd, size_t max_bytes, std::string* bytes) {
     struct stat status;
@@ -28,4 +29,14 @@ FileRead read_regular_file(const std::string& path, size_t max_bytes, std::strin
     const FileRead read = read_regular_file(fd, max_bytes, bytes);
     ::close(fd);
     return read;
+}
+
+std::string file_fault_reason(FileRead read, size_t max_bytes) {
+    switch (read.fault) {
+        case FileFault::NONE: return "";
+        case FileFault::CANNOT_OPEN: case FileFault::UNREADABLE: return std::strerror(read.error_number);
+        case FileFault::NOT_REGULAR: return "not a regular file";
+        case FileFault::TOO_LARGE: break;
+    }
+    return "larger than " + std::to_string(max_bytes) + " bytes";
 }

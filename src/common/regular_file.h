@@ -16,3 +16,6 @@ struct FileRead {
 FileRead read_regular_file(int fd, size_t max_bytes, std::string* bytes);
 // The same for the file at path, opened without waiting, so a FIFO is refused at once.
 FileRead read_regular_file(const std::string& path, size_t max_bytes, std::string* bytes);
+// Why the read failed, in a few words ("not a regular file", "larger than N bytes", the
+// system's message); "" for none.
+std::string file_fault_reason(FileRead read, size_t max_bytes);

@@ -169,14 +169,19 @@ std::string foreign_link_fault(const std::string& name) {
 }
 
 // The record-file failure unless the table loads; `before_reason` goes in front of the reason.
+std::optional<RecordTable> read_records(const std::optional<std::string>& name, std::string* reason) {
+    *reason = "missing";
+    if (!name) return std::nullopt;
+    *reason = foreign_link_fault(*name);
+    std::string bytes;
+    if (!reason->empty() || !read_record_file(*name, &bytes, reason)) return std::nullopt;
+    return parse_records(bytes, reason);
+}
+
 static void load_records_or_fail(std::string_view before_reason) {
     const std::optional<std::string> name = find_record_file();
-    std::string bytes, reason = "missing";
-    std::optional<RecordTable> table;
-    if (name) {
-        reason = foreign_link_fault(*name);
-        if (reason.empty() && read_record_file(*name, &bytes, &reason)) table = parse_records(bytes, &reason);
-    }
+    std::string reason;
+    const std::optional<RecordTable> table = read_records(name, &reason);
     if (table) {
         record_table = *table;
         return;

@@ -46,6 +46,9 @@ bool read_record_file(const std::string& path, std::string* bytes, std::string* 
 // Why the name, a symbolic link, is not followed: neither the player nor the owner of the file
 // it leads to made it, so it may be another user's trap. "" for any other name.
 std::string foreign_link_fault(const std::string& name);
+// The table in the file of that name (as find_record_file gives it), through the same checks as
+// at start: a foreign link, the capped read, the parse; nothing, with the reason, when refused.
+std::optional<RecordTable> read_records(const std::optional<std::string>& name, std::string* reason);
 // Fills record_table from the file in the current directory. A file that is missing, a foreign
 // link, not a regular file, unreadable, too large or short of items is the record-file failure,
 // with the path and the reason on standard error.

@@ -5,9 +5,7 @@
 #include <string>
 
 #include "platform/backend.h"   // the keys in inkey form
-
-constexpr double TICKS_PER_SECOND = 18.2;
-constexpr double SECONDS_PER_DAY = 86400.0;
+#include "services/clock_rate.h"
 
 // The oldest waiting key: "" when none, one byte, or 0 and a scan code. Never waits.
 // A closed window ends the program from here.

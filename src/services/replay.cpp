@@ -9,10 +9,11 @@
 #include <cstring>
 #include <limits>
 
+#include "common/write_all.h"
 #include "platform/backend.h"
+#include "services/clock_rate.h"
 #include "services/screen.h"
 
-constexpr double TICKS_PER_SECOND = 18.2;
 constexpr double MAX_SPEED = 8;
 
 struct Recorder {
@@ -30,18 +31,11 @@ static Recorder recorder;
 
 // Writes what is ready; a failure stops the recording, never the game.
 static void write_out(const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t count = ::write(recorder.fd, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            std::fprintf(stderr, "zelmaro: cannot write the replay %s: %s; the game goes on without it\n",
-                         recorder.path.c_str(), std::strerror(errno));
-            ::close(recorder.fd);
-            recorder.fd = -1;
-            return;
-        }
-        done += static_cast<size_t>(count);
-    }
+    if (write_all(recorder.fd, text)) return;
+    std::fprintf(stderr, "zelmaro: cannot write the replay %s: %s; the game goes on without it\n",
+                 recorder.path.c_str(), std::strerror(errno));
+    ::close(recorder.fd);
+    recorder.fd = -1;
 }
 
 // The finished lines go out as soon as a line is full: a short write now and then.

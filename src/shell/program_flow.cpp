@@ -18,6 +18,7 @@
 Phase current_phase = Phase::TITLE_SCREEN;
 
 static void run_phase_loop(Phase phase);
+[[noreturn]] static void run_phases(Phase first);
 
 void run_program() {
     load_records();
@@ -26,16 +27,10 @@ void run_program() {
 
 void run_replay(const Replay& replay, bool paced) {
     begin_replay(replay, paced);
-    try {
-        run_phases(Phase::MAIN_MENU);
-    } catch (const ProgramEnd&) {
-        replay_meets_program_end();
-        throw;
-    }
-    end_program(EXIT_NORMAL);
+    run_phases(Phase::MAIN_MENU);
 }
 
-void run_phases(Phase first) {
+static void run_phases(Phase first) {
     try {
         run_phase_loop(first);
     } catch (const ProgramEnd&) {

@@ -10,8 +10,6 @@ extern Phase current_phase;
 
 // Start-up, then the phases until the end. Ends by end_program.
 [[noreturn]] void run_program();
-// The phases from `first` until the end. Ends by end_program.
-[[noreturn]] void run_phases(Phase first);
 // Plays the replay back from the main menu to its result (see begin_replay); ends the program.
 [[noreturn]] void run_replay(const Replay& replay, bool paced);
 Phase start_new_game();

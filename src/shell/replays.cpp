@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/regular_file.h"
 #include "game/game_state.h"
 #include "records/record_file.h"
 #include "records/record_insertion.h"
@@ -48,30 +49,15 @@ void keep_replays_in(const std::string& folder) { replays.folder = folder; }
 
 // ---- Files ----
 
-// The whole regular file of at most `limit` bytes; opened without waiting, so a FIFO is refused.
-static bool read_file(const std::string& path, size_t limit, std::string* bytes, std::string* reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat status;
-    if (fd < 0 || ::fstat(fd, &status) != 0) {
-        *reason = std::strerror(errno);
-        if (fd >= 0) ::close(fd);
-        return false;
-    }
-    *reason = S_ISREG(status.st_mode) ? "" : "not a regular file";
-    char block[16384];
-    for (ssize_t count = 1; reason->empty() && count != 0;) {
-        count = ::read(fd, block, sizeof block);
-        if (count < 0 && errno != EINTR) *reason = std::strerror(errno);
-        if (count > 0) bytes->append(block, static_cast<size_t>(count));
-        if (bytes->size() > limit) *reason = "larger than " + std::to_string(limit) + " bytes";
-    }
-    ::close(fd);
+// The whole replay file; false with the reason when it cannot be read.
+static bool read_file(const std::string& path, std::string* bytes, std::string* reason) {
+    *reason = file_fault_reason(read_regular_file(path, REPLAY_FILE_LIMIT, bytes), REPLAY_FILE_LIMIT);
     return reason->empty();
 }
 
 bool read_replay_file(const std::string& path, Replay* replay, std::string* error) {
     std::string bytes, reason;
-    if (!read_file(path, REPLAY_FILE_LIMIT, &bytes, &reason) || !parse_replay(bytes, replay, &reason)) {
+    if (!read_file(path, &bytes, &reason) || !parse_replay(bytes, replay, &reason)) {
         *error = "the replay " + path + ": " + reason;
         return false;
     }
@@ -113,7 +99,7 @@ static std::vector<KeptReplay> kept_replays(const std::string& folder) {
             entry.is_symlink(failure))
             continue;
         std::string bytes, reason;
-        read_file(entry.path().string(), REPLAY_FILE_LIMIT, &bytes, &reason);
+        read_file(entry.path().string(), &bytes, &reason);
         if (!bytes.starts_with(std::string(REPLAY_FORMAT_NAME) + " ")) continue;
         Replay replay;
         KeptReplay file{entry.path().string(), std::nullopt};
@@ -157,10 +143,8 @@ static void prune_replays() {
 }
 
 bool find_kept_replay(const std::string& folder, int place, std::string* path, std::string* error) {
-    const std::optional<std::string> table_file = find_record_file();
-    std::string bytes, reason = "missing";
-    std::optional<RecordTable> table;
-    if (table_file && read_record_file(*table_file, &bytes, &reason)) table = parse_records(bytes, &reason);
+    std::string reason;
+    const std::optional<RecordTable> table = read_records(find_record_file(), &reason);
     if (!table) {
         *error = "cannot read the record table " + std::string(RECORD_FILE_NAME) + ": " + reason;
         return false;
@@ -243,7 +227,17 @@ void follow_phase_for_replay(Phase from, Phase to) {
     if (from == Phase::PLAY && to == Phase::RECORD_ENTRY) game_result(ReplayEnd::FINISHED);
 }
 
+// A playback the program ends inside (a recorded close, the replay run out) tells its end.
+static void replay_meets_program_end() {
+    if (!replay_playing()) return;
+    if (playback_closed()) end_replay(result_now(ReplayEnd::CLOSED));
+    if (playback_ran_out() && replays.playing->result) end_replay(std::nullopt);
+    if (playback_ran_out()) std::printf("the replay was cut short; it ends here\n");
+    end_playback();
+}
+
 void replay_program_ends() {
+    replay_meets_program_end();
     if (replays.in_game && !replays.playing) {
         replays.in_game = false;
         write_recorded_result(result_now(ReplayEnd::CLOSED));
@@ -295,10 +289,3 @@ void begin_replay(const Replay& replay, bool paced) {
     begin_playback(replay, paced, backend.clock_seconds());
 }
 
-void replay_meets_program_end() {
-    if (!replay_playing()) return;
-    if (playback_closed()) end_replay(result_now(ReplayEnd::CLOSED));
-    if (playback_ran_out() && replays.playing->result) end_replay(std::nullopt);
-    if (playback_ran_out()) std::printf("the replay was cut short; it ends here\n");
-    end_playback();
-}

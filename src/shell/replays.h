@@ -14,7 +14,8 @@ constexpr const char* REPLAY_FOLDER_NAME = "replays";
 // Called by the phase loop at every change of phase: starts and ends the recording, and ends a
 // playback at the game's result.
 void follow_phase_for_replay(Phase from, Phase to);
-// The program ends inside a game (a closed window): the recording gets its result.
+// The program ends inside a game (a closed window): the recording gets its result; a playback
+// (a recorded close, the replay run out) tells its end.
 void replay_program_ends();
 
 // The replay in the file; false with a one-line message when it cannot be read or is none.
@@ -27,5 +28,3 @@ bool find_kept_replay(const std::string& folder, int place, std::string* path, s
 // recorded, and ends the program: status 0, or EXIT_REPLAY_DIFFERS when the result differs or
 // the game went another way.
 void begin_replay(const Replay& replay, bool paced);
-// The program ends inside a playback (a recorded close, the replay run out): its end is told.
-void replay_meets_program_end();

@@ -299,7 +299,7 @@ if (table) {
   }
 }
 
-// Downloads go to work/downloads: the table as stored, and F12's picture of the canvas.
+// Downloads go to work/downloads: the table as stored, and the Screenshot button's picture.
 const downloads = path.join(work, 'downloads');
 fs.mkdirSync(downloads);
 const cdp = await page.createCDPSession();

@@ -152,14 +152,7 @@ static void headless_close() {
 
 // Why the file cannot be a script, or "" once its bytes are in *text.
 static std::string read_script(const std::string& path, std::string* text) {
-    const FileRead read = read_regular_file(path, MAX_SCRIPT_BYTES, text);
-    switch (read.fault) {
-        case FileFault::NONE: return "";
-        case FileFault::CANNOT_OPEN: case FileFault::UNREADABLE: return std::strerror(read.error_number);
-        case FileFault::NOT_REGULAR: return "not a regular file";
-        case FileFault::TOO_LARGE: break;
-    }
-    return "larger than " + std::to_string(MAX_SCRIPT_BYTES) + " bytes";
+    return file_fault_reason(read_regular_file(path, MAX_SCRIPT_BYTES, text), MAX_SCRIPT_BYTES);
 }
 
 static bool load_script(const std::string& path, std::string* error) {

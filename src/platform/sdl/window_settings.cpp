@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include <charconv>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +12,9 @@
 #include <sstream>
 #include <string_view>
 #include <vector>
+
+#include "common/numbers.h"
+#include "common/regular_file.h"
 
 namespace fs = std::filesystem;
 
@@ -52,8 +55,7 @@ static bool yes_or_no(std::string_view value, std::string_view yes, std::string_
 
 static bool whole_number(std::string_view value, int low, int high, int* setting) {
     int number = 0;
-    auto [end, fault] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (fault != std::errc() || end != value.data() + value.size() || number < low || number > high) return false;
+    if (!whole_number(value, &number) || number < low || number > high) return false;
     *setting = number;
     return true;
 }
@@ -82,21 +84,12 @@ static bool take_setting(std::string_view name, std::string_view value, WindowSe
 
 // The file's text; false when it exists but cannot be read (or is far too long for one).
 static bool read_text(const std::string& path, std::string* text, std::string* problem) {
-    std::error_code error;
-    if (!fs::exists(path, error)) return true;
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (file) bytes << file.rdbuf();
-    if (!file || file.bad()) {
-        *problem = "cannot be read";
-        return false;
-    }
-    *text = bytes.str();
-    if (text->size() > MAX_SETTINGS_BYTES) {
-        *problem = "is too long";
-        return false;
-    }
-    return true;
+    const FileRead read = read_regular_file(path, MAX_SETTINGS_BYTES, text);
+    if (read.fault == FileFault::NONE || (read.fault == FileFault::CANNOT_OPEN && read.error_number == ENOENT)) return true;
+    *problem = read.fault == FileFault::TOO_LARGE     ? "is too long"
+               : read.fault == FileFault::NOT_REGULAR ? "is not a regular file"
+                                                       : "cannot be read";
+    return false;
 }
 
 WindowSettings read_settings(const std::string& path) {

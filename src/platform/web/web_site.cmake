@@ -22,7 +22,7 @@ set(PAGE_FILES ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/pa
 add_executable(zelmaro src/main_web.cpp src/run.cpp)
 target_link_libraries(zelmaro PRIVATE zelmaro_autoplay zelmaro_web)
 set_target_properties(zelmaro PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${SITE}
-                      LINK_DEPENDS "${WEB_LIBRARY};${WEB_RECORDS};${WEB_LANGUAGE};${WEB_REPLAYS}")
+                      LINK_DEPENDS "${WEB_LIBRARY};${WEB_RECORDS};${WEB_LANGUAGE};${WEB_REPLAYS};${PAGE_FILES};${PROJECT_SOURCE_DIR}/web/service-worker.js")
 # The game's waits sleep through Asyncify, so the page stays alive; its store of the frames
 # asleep holds the deepest wait with room to spare. The end of the program is a C++ exception,
 # as on the desktop. No Emscripten port is used: they would download at build time. Each pre-js
@@ -38,4 +38,3 @@ add_custom_command(TARGET zelmaro POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAGE_FILES} ${SITE}
   COMMAND ${CMAKE_COMMAND} -DSITE=${SITE} -DWORKER=${PROJECT_SOURCE_DIR}/web/service-worker.js
           -P ${PROJECT_SOURCE_DIR}/src/platform/web/service_worker.cmake)
-set_property(TARGET zelmaro APPEND PROPERTY LINK_DEPENDS ${PAGE_FILES} ${PROJECT_SOURCE_DIR}/web/service-worker.js)
