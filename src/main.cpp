@@ -378,9 +378,15 @@ int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     const std::string no_display_hint = std::string("no display was found (") +
                                         (display && *display ? "the one DISPLAY names does not answer" : "DISPLAY is not set") + ")";
-    int exit_status = run({options.data_folder, options.user_data, options.autoplay, options.report_games, no_display_hint,
-                           options.record_folder, !options.headless, options.replay_path.empty() ? nullptr : &replay,
-                           !options.verify});
+    int exit_status = run({.data_folder = options.data_folder,
+                           .user_data = options.user_data,
+                           .autoplay = options.autoplay,
+                           .report_games = options.report_games,
+                           .no_display_hint = no_display_hint,
+                           .record_folder = options.record_folder,
+                           .keeps_replays = !options.headless,
+                           .replay = options.replay_path.empty() ? nullptr : &replay,
+                           .replay_paced = !options.verify});
     if (!options.final_snapshot.empty() && !write_snapshot(options.final_snapshot, screen_frame(), &error)) {
         std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
         exit_status = EXIT_SCRIPT_ERROR;

@@ -80,5 +80,9 @@ int main(int argc, char** argv) {
     const std::string watched = replay_to_watch();
     const bool watching = !watched.empty() && read_replay_file(watched, &replay, &error);
     if (!error.empty()) std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
-    return run({DATA_FOLDER, false, address_has("autoplay") != 0, 0, "", "", true, watching ? &replay : nullptr, true});
+    return run({.data_folder = DATA_FOLDER,
+                .autoplay = address_has("autoplay") != 0,
+                .keeps_replays = true,
+                .replay = watching ? &replay : nullptr,
+                .replay_paced = true});
 }

@@ -69,12 +69,14 @@ static void draw_glyph(unsigned char code) {
     if (y0 + cell_height > screen.height) return;   // the system's text screen has no pixels
     const uint8_t* glyph = cell_height == 16 ? FONT_8X16[code] : FONT_8X8[code];
     for (int row = 0; row < cell_height; ++row) {
+        uint8_t cells[8];
+        for (int bit = 0; bit < 8; ++bit)
+            cells[bit] = glyph[row] & (0x80 >> bit) ? static_cast<uint8_t>(drawing.foreground) : 0;
+        // The row is compared once, so the same glyph printed again is no change.
         uint8_t* pixel = screen.pixels + (y0 + row) * screen.width + x0;
-        for (int bit = 0; bit < 8; ++bit) {
-            const uint8_t colour = glyph[row] & (0x80 >> bit) ? static_cast<uint8_t>(drawing.foreground) : 0;
-            if (pixel[bit] != colour) screen.changed = true;
-            pixel[bit] = colour;
-        }
+        if (std::memcmp(pixel, cells, sizeof cells) == 0) continue;
+        std::memcpy(pixel, cells, sizeof cells);
+        screen.changed = true;
     }
 }
 
