@@ -12,14 +12,6 @@
 #include "services/screen.h"
 #include "services/sound.h"
 
-struct LevelParameters {
-    int barrel_litres;
-    float move_delay;
-};
-
-// Fields 1 to 3.
-constexpr LevelParameters LEVEL_TABLE[] = {{100, 1.0f / 4}, {75, 1.0f / 5}, {50, 1.0f / 7}};
-
 // The outline's path, after its absolute start move; draw_stone_outline_at puts it elsewhere.
 static const std::string STONE_PATH =
     "c15br3bd4e2r3e2f2r3f2d2f3d5g2d2g1l4h2g1d1h1l2g1l3h1u2h2u2e2h2e3u1";

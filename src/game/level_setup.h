@@ -9,6 +9,14 @@ constexpr int STONES_PER_LEVEL = 10;
 constexpr double START_PAUSE_SECONDS = 1.6;
 constexpr int GRASS_COLOUR = 2;
 
+struct LevelParameters {
+    int barrel_litres;
+    float move_delay;
+};
+
+// Fields 1 to 3.
+constexpr LevelParameters LEVEL_TABLE[] = {{100, 1.0f / 4}, {75, 1.0f / 5}, {50, 1.0f / 7}};
+
 // Sends a lost game to the game-over phase; otherwise builds the field and returns PLAY.
 Phase start_level();
 // Draws the attempt's field over the screen: the panel, the grass, the stone picture, the
