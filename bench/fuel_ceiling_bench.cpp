@@ -1,7 +1,8 @@
 // How many games any player who does not know the future could pass without losing a mower: the
 // report's two sets of games played by a generous player. It gets every freedom a real player
 // lacks but foresight of where the next barrel comes: each step costs it one litre, even over
-// mown ground; it need not mow, so it may stand still; stones do not stop it; and it waits on
+// mown ground; it need not mow, so it may stand still (and a barrel put down under it is not
+// mown over); stones do not stop it; and it waits on
 // the barrel area's centre, reaches every barrel by the straight way at no cost (catching every
 // one it can reach before the barrel goes, however many lie about), and is back on the centre at
 // once whether it caught the barrel or not. The centre is where a barrel that may come anywhere
@@ -15,6 +16,7 @@
 // completed at all; dry_field_N: the share of completable attempts on field N where it runs dry.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -87,12 +89,11 @@ static bool keeps_fuel(int level, long long placed_ticks) {
             x = BARREL_MIN_COLUMN + static_cast<int>(std::floor(BARREL_COLUMNS * rnd()));
             y = BARREL_MIN_ROW + static_cast<int>(std::floor(BARREL_ROWS * rnd()));
         } while (cell_code(x, y) > 3);
+        // One put down under the player is not mown over here: it stands still on it.
         const int distance = std::abs(x - CENTRE_COLUMN) + std::abs(y - CENTRE_ROW);
-        if (distance > 0) {   // one put down under the player is mown over
-            cell_code(x, y) += CELL_BARREL_ON_GRASS;
-            field_grid.cells[x][y][LAYER_BARREL_TIME] = static_cast<int>(std::floor(clock));
-            barrels.push_back({x, y, step + distance});
-        }
+        cell_code(x, y) += CELL_BARREL_ON_GRASS;
+        field_grid.cells[x][y][LAYER_BARREL_TIME] = static_cast<int>(std::floor(clock));
+        barrels.push_back({x, y, step + std::max(distance, 1)});
         for (auto barrel = barrels.begin(); barrel != barrels.end();)
             if (barrel_age(field_grid.cells[barrel->column][barrel->row][LAYER_BARREL_TIME], clock) >
                 BARREL_MAX_AGE_SECONDS) {
