@@ -35,7 +35,9 @@ static std::vector<Situation> mow_field_3() {
         const float c = 30.0f * static_cast<float>(rnd());
         place_stone(i, c, 20.0f * static_cast<float>(rnd()));
     }
-    MowerView view{16, 9, Facing::LEFT, 100, game_state.cells_done, 50, 3 / TICKS_PER_SECOND, start_clock};
+    const LevelParameters& field_3 = LEVEL_TABLE[2];
+    const double step_seconds = std::ceil(field_3.move_delay * TICKS_PER_SECOND) / TICKS_PER_SECOND;
+    MowerView view{16, 9, Facing::LEFT, 100, game_state.cells_done, field_3.barrel_litres, step_seconds, start_clock};
     std::vector<Situation> situations;
     while (view.cells_done < CELLS_TO_MOW && situations.size() < STEP_LIMIT) {
         situations.push_back({field_grid, view});
