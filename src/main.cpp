@@ -144,12 +144,10 @@ struct Options {
     std::string final_snapshot;
 };
 
-static bool parse_number(std::string_view text, double* value) { return whole_number(text, value) && std::isfinite(*value); }
-
 // A whole number from low to high, for the options that count.
 static bool parse_count(std::string_view text, int low, int high, int* count) {
     double number;
-    if (!parse_number(text, &number) || number != std::floor(number) || number < low || number > high) return false;
+    if (!whole_number(text, &number) || number != std::floor(number) || number < low || number > high) return false;
     *count = static_cast<int>(number);
     return true;
 }
@@ -221,7 +219,7 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
             options->headless_options.audio_log_path = value;
             headless_option = true;
         } else if (option == "--clock") {
-            if (!parse_number(value, &number) || number < 0 || number >= 86400) {
+            if (!whole_number(value, &number) || number < 0 || number >= 86400) {
                 *error = "--clock needs seconds since midnight, 0 to 86399.999999";
                 return false;
             }

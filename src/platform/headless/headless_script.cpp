@@ -47,7 +47,7 @@ static bool parse_command(std::string_view line, ScriptCommand* command, std::st
     std::string_view rest = line;
     std::string_view time_word = next_word(rest);
     double seconds = 0;
-    if (!whole_number(time_word, &seconds) || !(seconds >= 0)) {
+    if (!whole_number(time_word, &seconds) || seconds < 0) {
         *error = "expected a time in seconds, found \"" + std::string(time_word) + "\"";
         return false;
     }
