@@ -144,7 +144,13 @@ struct Options {
     std::string final_snapshot;
 };
 
-static bool parse_number(std::string_view text, double* value) { return whole_number(text, value) && std::isfinite(*value); }
+// A whole number from low to high, for the options that count.
+static bool parse_count(std::string_view text, int low, int high, int* count) {
+    double number;
+    if (!whole_number(text, &number) || number != std::floor(number) || number < low || number > high) return false;
+    *count = static_cast<int>(number);
+    return true;
+}
 
 // False with a one-line message in *error for an unknown, incomplete or misplaced option.
 static bool parse_options(int argc, char** argv, Options* options, std::string* error) {
@@ -177,11 +183,10 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         } else if (option == "--autoplay") {
             options->autoplay = true;
         } else if (option == "--games") {
-            if (!parse_number(value, &number) || number != std::floor(number) || number < 1 || number > 1e6) {
+            if (!parse_count(value, 1, 1000000, &options->report_games)) {
                 *error = "--games needs a whole number from 1 to 1000000";
                 return false;
             }
-            options->report_games = static_cast<int>(number);
         } else if (option == "--lang") {
             const std::optional<Language> language = language_named(value);
             if (!language) {
@@ -199,11 +204,10 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
             options->replay_path = std::filesystem::absolute(value).string();
             options->verify = option == "--verify";
         } else if (option == "--replay-place") {
-            if (!parse_number(value, &number) || number != std::floor(number) || number < 1 || number > 10) {
+            if (!parse_count(value, 1, 10, &options->replay_place)) {
                 *error = "--replay-place needs a place from 1 to 10";
                 return false;
             }
-            options->replay_place = static_cast<int>(number);
         } else if (option == "--final-snapshot") {
             options->final_snapshot = std::filesystem::absolute(value).string();
         } else if (option == "--headless") {
@@ -215,25 +219,23 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
             options->headless_options.audio_log_path = value;
             headless_option = true;
         } else if (option == "--clock") {
-            if (!parse_number(value, &number) || number < 0 || number >= 86400) {
+            if (!whole_number(value, &number) || number < 0 || number >= 86400) {
                 *error = "--clock needs seconds since midnight, 0 to 86399.999999";
                 return false;
             }
             options->headless_options.clock_start_seconds = number;
             headless_option = true;
         } else if (option == "--scale") {
-            if (!parse_number(value, &number) || number != std::floor(number) || number < 1 || number > 16) {
+            if (!parse_count(value, 1, 16, &options->sdl_options.scale)) {
                 *error = "--scale needs a whole number from 1 to 16";
                 return false;
             }
-            options->sdl_options.scale = static_cast<int>(number);
             window_option = true;
         } else if (option == "--volume") {
-            if (!parse_number(value, &number) || number != std::floor(number) || number < 0 || number > 100) {
+            if (!parse_count(value, 0, 100, &options->sdl_options.volume)) {
                 *error = "--volume needs a whole number from 0 to 100";
                 return false;
             }
-            options->sdl_options.volume = static_cast<int>(number);
             options->sdl_options.sound = true;
             window_option = true;
         } else if (option == "--fullscreen") {

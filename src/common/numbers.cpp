@@ -3,14 +3,13 @@
 #include "common/numbers.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
 #ifndef HAVE_FROM_CHARS_DOUBLE
-#include <cctype>
 #include <cerrno>
-#include <cmath>
 #endif
 
 // Digits from `length` on; true when there was at least one.
@@ -43,31 +42,8 @@ static std::from_chars_result read_double(std::string_view text, double* value) 
     return std::from_chars(text.data(), text.data() + text.size(), *value);
 }
 #else
-static bool starts_without_case(std::string_view text, std::string_view start) {
-    if (text.size() < start.size()) return false;
-    for (size_t i = 0; i < start.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != start[i]) return false;
-    return true;
-}
-
-// The length of an infinity or a NaN at the start of the text, as from_chars takes them.
-static size_t special_length(std::string_view text) {
-    const size_t sign = !text.empty() && text.front() == '-' ? 1 : 0;
-    const std::string_view rest = text.substr(sign);
-    if (starts_without_case(rest, "infinity")) return sign + 8;
-    if (starts_without_case(rest, "inf")) return sign + 3;
-    if (!starts_without_case(rest, "nan")) return 0;
-    size_t length = 3;
-    if (length < rest.size() && rest[length] == '(') {
-        size_t end = length + 1;
-        while (end < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[end])) || rest[end] == '_')) ++end;
-        if (end < rest.size() && rest[end] == ')') length = end + 1;
-    }
-    return sign + length;
-}
-
 static std::from_chars_result read_double(std::string_view text, double* value) {
-    const size_t length = decimal_length(text) ? decimal_length(text) : special_length(text);
+    const size_t length = decimal_length(text);
     if (length == 0) return {text.data(), std::errc::invalid_argument};
     const std::string number(text.substr(0, length));   // strtod needs the end marked
     errno = 0;
@@ -96,7 +72,7 @@ double leading_number(std::string_view text) {
 bool whole_number(std::string_view word, double* value) {
     double number = 0;
     const auto [end, fault] = read_double(word, &number);
-    if (fault != std::errc() || end != word.data() + word.size()) return false;
+    if (fault != std::errc() || end != word.data() + word.size() || !std::isfinite(number)) return false;
     *value = number;
     return true;
 }

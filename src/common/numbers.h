@@ -8,7 +8,7 @@
 // infinity of its sign when too large, 0 when too small. Never an error.
 double leading_number(std::string_view text);
 
-// Options and script lines: the whole word is a number, or it is refused (false, *value
-// untouched), as std::from_chars reads it: a minus but no plus, no blanks, infinity and NaN.
+// Options, script lines and replays: the whole word is a finite number, or it is refused (false,
+// *value untouched), as std::from_chars reads it: a minus but no plus, no blanks.
 bool whole_number(std::string_view word, double* value);
 bool whole_number(std::string_view word, int* value);

@@ -1,10 +1,11 @@
 // The one PNG writer: 8-bit palette images with the adapter's 16 default colours.
 #include "common/png_writer.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,7 @@ static void gather_bytes(png_structp png, png_bytep data, png_size_t length) {
 
 static void flush_nothing(png_structp) {}
 
-// Into a FILE, or (file nullptr) into *bytes.
-static bool write_png(FILE* file, std::string* bytes, const uint8_t* pixels, int width, int height) {
+static bool write_png(std::string* bytes, const uint8_t* pixels, int width, int height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<uint8_t> row(static_cast<size_t>(width));
@@ -33,8 +33,7 @@ static bool write_png(FILE* file, std::string* bytes, const uint8_t* pixels, int
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    if (file) png_init_io(png, file);
-    else png_set_write_fn(png, bytes, gather_bytes, flush_nothing);
+    png_set_write_fn(png, bytes, gather_bytes, flush_nothing);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[PALETTE_SIZE];
@@ -52,13 +51,13 @@ static bool write_png(FILE* file, std::string* bytes, const uint8_t* pixels, int
 
 bool write_palette_png(const std::string& path, const uint8_t* pixels, int width, int height) {
     if (width <= 0 || height <= 0) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool written = write_png(file, nullptr, pixels, width, height);
-    return std::fclose(file) == 0 && written;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = write_palette_png_to(fd, pixels, width, height);
+    return close(fd) == 0 && written;
 }
 
 bool write_palette_png_to(int fd, const uint8_t* pixels, int width, int height) {
     std::string bytes;
-    return width > 0 && height > 0 && write_png(nullptr, &bytes, pixels, width, height) && write_all(fd, bytes);
+    return width > 0 && height > 0 && write_png(&bytes, pixels, width, height) && write_all(fd, bytes);
 }

@@ -24,6 +24,8 @@ struct FieldGrid {
 
 enum class Facing { LEFT, RIGHT, UP, DOWN };
 
+constexpr int STARTING_MOWERS = 3;
+
 struct GameState {
     int level = 0;
     int mowers_left = 0;

@@ -43,6 +43,16 @@ inline std::string function_key(int number) {
 // A controller's buttons (the left stick pushes the arrows), handed over as they are: the
 // services turn them into keys by what the program shows.
 enum class PadButton { UP, DOWN, LEFT, RIGHT, A, B, START, BACK };
+// The buttons' names, for the headless script's `pad` command and the page (which hands them
+// over among the keys as "pad:" and the name).
+struct NamedPadButton {
+    std::string_view name;
+    PadButton button;
+};
+inline constexpr NamedPadButton NAMED_PAD_BUTTONS[] = {
+    {"up", PadButton::UP}, {"down", PadButton::DOWN}, {"left", PadButton::LEFT}, {"right", PadButton::RIGHT},
+    {"a", PadButton::A},   {"b", PadButton::B},       {"start", PadButton::START}, {"back", PadButton::BACK},
+};
 
 // What a poll hands over: a typed key in inkey form, or a controller's button.
 using Input = std::variant<std::string, PadButton>;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <type_traits>
 
@@ -184,7 +183,7 @@ template <typename Number>
 static bool parse_number(std::string_view word, Number* value) {
     if (word.empty() || word[0] == '+' || word[0] == '-') return false;
     if constexpr (std::is_floating_point_v<Number>) {
-        return whole_number(word, value) && std::isfinite(*value);
+        return whole_number(word, value);
     } else {
         auto [end, fault] = std::from_chars(word.data(), word.data() + word.size(), *value);
         return fault == std::errc() && end == word.data() + word.size();
@@ -327,7 +326,7 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
         int number = 0;
         ReplayPlace entry;
         if (words.size() != 4 || words[0] != "place" || !parse_number(words[1], &number) || number != place ||
-            !parse_number(words[2], &entry.total) || !std::isfinite(entry.total) || !parse_name(words[3], &entry.name))
+            !parse_number(words[2], &entry.total) || !parse_name(words[3], &entry.name))
             return fault("expected place " + std::to_string(place) + " of the record table");
         replay->table.push_back(entry);
     }

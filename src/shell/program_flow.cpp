@@ -62,7 +62,7 @@ static void run_phase_loop(Phase phase) {
 
 Phase start_new_game() {
     game_state.level = 1;
-    game_state.mowers_left = 3;
+    game_state.mowers_left = STARTING_MOWERS;
     game_state.total_steps = 0;
     return Phase::LEVEL_START;
 }

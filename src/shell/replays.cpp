@@ -165,7 +165,7 @@ static ReplayResult result_now(ReplayEnd end) {
     ReplayResult result;
     result.end = end;
     result.level = game_state.level;
-    result.mowers_lost = std::max(0, 3 - game_state.mowers_left);
+    result.mowers_lost = std::max(0, STARTING_MOWERS - game_state.mowers_left);
     result.field_steps = replays.field_steps;
     result.total = game_state.total_steps;
     return result;

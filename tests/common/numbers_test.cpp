@@ -9,7 +9,6 @@
 #include "common/numbers.h"
 
 constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 constexpr double REFUSED = -7;   // what a refused word leaves in place
 
 struct NumberCase {
@@ -18,7 +17,7 @@ struct NumberCase {
     double whole;     // whole_number for a double, or REFUSED
 };
 
-static bool same(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b && std::signbit(a) == std::signbit(b); }
+static bool same(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 TEST(Numbers, EachTextReadsAsBefore) {
     const NumberCase cases[] = {
@@ -28,8 +27,8 @@ TEST(Numbers, EachTextReadsAsBefore) {
         {"1E-2", 0.01, 0.01},      {"1e", 1, REFUSED},        {"1e+", 1, REFUSED},        {"1e+5x", 1e5, REFUSED},
         {"2.5e1.7", 25, REFUSED},  {"12ab", 12, REFUSED},     {"abc", 0, REFUSED},        {"  5", 0, REFUSED},
         {"5 ", 5, REFUSED},        {"0x10", 0, REFUSED},      {"1e999", INF, REFUSED},    {"-1e999", -INF, REFUSED}, {"1e-999", 0, REFUSED},
-        {"1e-400", 0, REFUSED},    {"1e-310", 1e-310, 1e-310}, {"inf", 0, INF},           {"-Infinity", 0, -INF},
-        {"infx", 0, REFUSED},      {"nan", 0, NOT_A_NUMBER},  {"nan(a_1)", 0, NOT_A_NUMBER}, {"nan(", 0, REFUSED},
+        {"1e-400", 0, REFUSED},    {"1e-310", 1e-310, 1e-310}, {"inf", 0, REFUSED},       {"-Infinity", 0, REFUSED},
+        {"infx", 0, REFUSED},      {"nan", 0, REFUSED},       {"nan(a_1)", 0, REFUSED}, {"nan(", 0, REFUSED},
         {"-0", -0.0, -0.0},        {"007.50", 7.5, 7.5},
     };
     for (const NumberCase& c : cases) {

@@ -30,7 +30,9 @@ void start_scripted_run(const std::vector<std::string>& lines, double clock_seco
     options.script_path = path;
     options.clock_start_seconds = clock_seconds;
     std::string error;
-    ASSERT_TRUE(install_headless(options, &error)) << error;
+    const bool installed = install_headless(options, &error);
+    std::remove(path.c_str());   // read whole at the install
+    ASSERT_TRUE(installed) << error;
     screen = Screen{};
     reset_music_state();
 }

@@ -24,13 +24,9 @@ static bool key_by_name(std::string_view name, std::string* key) {
 
 // Buttons of the `pad` command.
 static bool pad_button_by_name(std::string_view name, PadButton* button) {
-    static const std::pair<std::string_view, PadButton> BUTTONS[] = {
-        {"up", PadButton::UP}, {"down", PadButton::DOWN}, {"left", PadButton::LEFT}, {"right", PadButton::RIGHT},
-        {"a", PadButton::A},   {"b", PadButton::B},       {"start", PadButton::START}, {"back", PadButton::BACK},
-    };
-    for (const auto& [known, value] : BUTTONS) {
-        if (name == known) {
-            *button = value;
+    for (const NamedPadButton& named : NAMED_PAD_BUTTONS) {
+        if (name == named.name) {
+            *button = named.button;
             return true;
         }
     }
@@ -51,7 +47,7 @@ static bool parse_command(std::string_view line, ScriptCommand* command, std::st
     std::string_view rest = line;
     std::string_view time_word = next_word(rest);
     double seconds = 0;
-    if (!whole_number(time_word, &seconds) || !(seconds >= 0)) {
+    if (!whole_number(time_word, &seconds) || seconds < 0) {
         *error = "expected a time in seconds, found \"" + std::string(time_word) + "\"";
         return false;
     }

@@ -32,17 +32,6 @@ void web_close();
 
 constexpr int KEY_CAPACITY = 16;   // the longest key: one character in UTF-8, or a key's name
 
-// The pad's buttons as the page names them among the keys.
-struct NamedPadButton {
-    std::string_view name;
-    PadButton button;
-};
-constexpr NamedPadButton PAD_BUTTONS[] = {
-    {"pad:up", PadButton::UP}, {"pad:down", PadButton::DOWN}, {"pad:left", PadButton::LEFT},
-    {"pad:right", PadButton::RIGHT}, {"pad:a", PadButton::A}, {"pad:b", PadButton::B},
-    {"pad:start", PadButton::START}, {"pad:back", PadButton::BACK},
-};
-
 struct WebState {
     double clock_speed = 1;
     double start_seconds = 0;        // local seconds since midnight when the display opened
@@ -68,8 +57,10 @@ static std::string browser_key_names() {
 static std::optional<Input> input_of_browser_name(std::string_view name) {
     for (const NamedKey& named : NAMED_KEYS)
         if (name == named.browser_name) return named.key;
-    for (const NamedPadButton& pad : PAD_BUTTONS)
-        if (name == pad.name) return pad.button;
+    constexpr std::string_view PAD_PREFIX = "pad:";
+    if (name.substr(0, PAD_PREFIX.size()) != PAD_PREFIX) return std::nullopt;
+    for (const NamedPadButton& pad : NAMED_PAD_BUTTONS)
+        if (name.substr(PAD_PREFIX.size()) == pad.name) return pad.button;
     return std::nullopt;
 }
 
