@@ -194,6 +194,19 @@ TEST_F(BarrelDetour, HeadsForAFreshBarrelButLetsAnOldOneGo) {
     EXPECT_EQ(plan_step(field, view), Facing::LEFT);
 }
 
+// Four single cells of grass up the mower's column, every other cell: the way over them takes
+// eleven litres, far less than the tank holds, though four patches would each be a trip of
+// their own to a rougher count.
+TEST_F(BarrelDetour, MowsOnWhenTheCoveragesRouteTakesLessThanTheTank) {
+    for (int row = 1; row <= 20; ++row) field.cells[1][row][LAYER_CODE] = CELL_MOWN;
+    for (int row : {8, 6, 4, 2}) field.cells[10][row][LAYER_CODE] = CELL_GRASS;
+    view.cells_done = CELLS_TO_MOW - 4;
+    view.fuel = 40;
+    EXPECT_EQ(plan_step(field, view), Facing::UP);
+    view.fuel = 16;
+    EXPECT_EQ(plan_step(field, view), Facing::RIGHT) << "with fuel for the way but no reserve";
+}
+
 // Nine mown cells from the grass of column 1 and its twenty cells take 38 litres, more than the
 // tank holds: the field is finished only by way of the barrel four steps away.
 TEST_F(BarrelDetour, FinishesAFieldThatNeedsTheBarrel) {
