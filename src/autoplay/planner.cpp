@@ -1,8 +1,9 @@
 // The route planner: greedy coverage towards the nearest unmown cell (smallest patch first, then
 // the cell with the fewest unmown neighbours, so none is left behind alone), kept where barrels
-// come while the tank is low, and a detour to a barrel when its expected cost in wasted steps is
-// below what running dry risks. It sees only what a player sees: the field, the barrels and
-// their ages, the fuel and the rules.
+// come while the tank is low, and, while the coverage's own route to the end of the field takes
+// more than the tank holds, a detour to a barrel when its expected cost in wasted steps is below
+// what running dry risks. It sees only what a player sees: the field, the barrels and their
+// ages, the fuel and the rules.
 #include "autoplay/planner.h"
 
 #include <algorithm>
@@ -39,6 +40,8 @@ constexpr double LOSS_STEPS = 800;
 // RISK_MARGIN litres.
 constexpr double RISK_STEPS = 40;
 constexpr double RISK_MARGIN = 15;
+// The barrels on the coverage's route this many steps ahead at most are counted as coming.
+constexpr size_t ROUTE_BARREL_STEPS = 30;
 // Beyond this many barrels missing the ones caught meanwhile give the time for the rest.
 constexpr int RISK_BARRELS = 2;
 // What a barrel the field will need anyway may cost besides the risk, in wasted steps.
@@ -280,14 +283,15 @@ static Facing coverage_step(const FieldGrid& field, Cell mower, Facing facing, b
 }
 
 // The coverage's own route from `mower` to the end of the field, as if no barrel came, and the
-// litres it takes: its steps left in the same mown and unmown cells give the same route, so a
-// route is kept while the mower follows it and worked out anew when it leaves it (a detour).
+// litres it takes (the tank running low on the way changes where it goes). Its steps left, from
+// the same stones, unmown cells and fuel, give the same route, so a route is kept while the
+// mower follows it and worked out anew when it leaves it (a detour) or a barrel fills the tank.
 struct CoverageRoute {
     FieldGrid unmown_left;    // the field as the route finds it at `next`, barrels left out
     std::vector<Cell> cells;  // from the mower's cell on
     std::vector<int> litres;  // from leaving cells[i] to the end of the field
     size_t next = 0;          // the route's cell the mower is on
-    bool tank_low = false;
+    double fuel = 0;          // once the mower has left cells[0]
 };
 
 static CoverageRoute coverage_route;
@@ -303,27 +307,24 @@ static bool seen_alike(const FieldGrid& a, const FieldGrid& b) {
 
 static void mow(FieldGrid& field, Cell cell) { field.cells[cell.column][cell.row][LAYER_CODE] = CELL_MOWN; }
 
-static void work_out_route(const FieldGrid& field, Cell mower, Facing facing, int still_to_count, bool tank_low) {
+static void work_out_route(const FieldGrid& field, Cell mower, Facing facing, int still_to_count, double fuel) {
     CoverageRoute& route = coverage_route;
     route.unmown_left = field;
     route.cells.assign(1, mower);
-    route.tank_low = tank_low;
+    route.fuel = fuel;
     route.next = 0;
     FieldGrid left = field;
     mow(left, mower);
     std::vector<int> costs;   // of leaving each cell after the mower's
     Cell at_cell = mower;
     while (still_to_count > 0 && route.cells.size() < STEP_LIMIT) {
-        facing = coverage_step(left, at_cell, facing, tank_low);
+        facing = coverage_step(left, at_cell, facing, fuel < LOW_FUEL_LITRES);
         at_cell = neighbour(at_cell, facing);
         if (!passable(left, at_cell)) break;
         route.cells.push_back(at_cell);
-        if (unmown(left, at_cell)) {
-            --still_to_count;
-            costs.push_back(GRASS_COST_LITRES);
-        } else {
-            costs.push_back(MOWN_COST_LITRES);
-        }
+        if (unmown(left, at_cell)) --still_to_count;
+        costs.push_back(unmown(left, at_cell) ? GRASS_COST_LITRES : MOWN_COST_LITRES);
+        fuel -= costs.back();
         mow(left, at_cell);
     }
     // The cell that completes the field is never left.
@@ -332,21 +333,22 @@ static void work_out_route(const FieldGrid& field, Cell mower, Facing facing, in
     for (size_t i = costs.size(); i-- > 0;) route.litres[i] = costs[i] + route.litres[i + 1];
 }
 
-// The litres the coverage takes from once the mower has left its cell to the end of the field:
-// the route's while the mower follows it, else those of a route worked out anew.
-static int coverage_litres(const FieldGrid& field, Cell mower, Facing facing, int still_to_count, bool tank_low) {
+// The litres the coverage takes from once the mower has left its cell, with `fuel` left, to the
+// end of the field: the route's while the mower follows it, else those of a route worked out
+// anew.
+static int coverage_litres(const FieldGrid& field, Cell mower, Facing facing, int still_to_count, double fuel) {
     CoverageRoute& route = coverage_route;
-    if (route.tank_low == tank_low)
-        for (size_t i = route.next; i < std::min(route.next + 2, route.cells.size()); ++i) {
-            FieldGrid unmown_left = route.unmown_left;
-            if (i > route.next) mow(unmown_left, route.cells[route.next]);
-            if (same(route.cells[i], mower) && seen_alike(unmown_left, field)) {
-                route.unmown_left = unmown_left;
-                route.next = i;
-                return route.litres[i];
-            }
+    for (size_t i = route.next; i < std::min(route.next + 2, route.cells.size()); ++i) {
+        FieldGrid unmown_left = route.unmown_left;
+        if (i > route.next) mow(unmown_left, route.cells[route.next]);
+        if (same(route.cells[i], mower) && fuel == route.fuel - (route.litres[0] - route.litres[i]) &&
+            seen_alike(unmown_left, field)) {
+            route.unmown_left = unmown_left;
+            route.next = i;
+            return route.litres[i];
         }
-    work_out_route(field, mower, facing, still_to_count, tank_low);
+    }
+    work_out_route(field, mower, facing, still_to_count, fuel);
     return route.litres[0];
 }
 
@@ -368,6 +370,20 @@ static double fuel_after_leaving(const FieldGrid& field, Cell mower, const Mower
     if (code == CELL_MOWN) fuel -= MOWN_COST_LITRES;
     if (code > CELL_STONE) fuel += view.barrel_litres;
     return fuel;
+}
+
+// The litres of the barrels on the coverage's route that the mower reaches while they surely
+// stay, the tank not yet dry.
+static int litres_on_route(const FieldGrid& field, const MowerView& view, double fuel) {
+    const CoverageRoute& route = coverage_route;
+    int litres = 0;
+    for (size_t i = route.next + 1; i < route.cells.size() && i <= route.next + ROUTE_BARREL_STEPS; ++i) {
+        const Cell cell = route.cells[i];
+        if (fuel + litres <= route.litres[route.next] - route.litres[i - 1]) break;
+        if (code_at(field, cell) > CELL_STONE && static_cast<int>(i - route.next) <= steps_before_risk(field, cell, view))
+            litres += view.barrel_litres;
+    }
+    return litres;
 }
 
 // The chance of running dry before the missing barrels come, caught ones coming like a Poisson
@@ -458,8 +474,8 @@ Facing plan_step(const FieldGrid& field, const MowerView& view) {
     const double fuel = fuel_after_leaving(field, mower, view);
     const int still_to_count = cells_to_count - (unmown(field, mower) ? 1 : 0);
     const bool tank_low = fuel < LOW_FUEL_LITRES;
-    const double missing_litres =
-        coverage_litres(field, mower, view.facing, still_to_count, tank_low) + RESERVE_LITRES - fuel;
+    const double missing_litres = coverage_litres(field, mower, view.facing, still_to_count, fuel) +
+                                  RESERVE_LITRES - fuel - litres_on_route(field, view, fuel);
     if (missing_litres > 0) {
         double patches = 0;
         for_each_cell([&](Cell cell) {
