@@ -1,8 +1,9 @@
 // The route planner: greedy coverage towards the nearest unmown cell (smallest patch first, then
 // the cell with the fewest unmown neighbours, so none is left behind alone), kept where barrels
-// come while the tank is low, and a detour to a barrel when its expected cost in wasted steps is
-// below what running dry risks. It sees only what a player sees: the field, the barrels and
-// their ages, the fuel and the rules.
+// come while the tank is low, and, while the coverage's own route to the end of the field takes
+// more than the tank holds, a detour to a barrel when its expected cost in wasted steps is below
+// what running dry risks. It sees only what a player sees: the field, the barrels and their
+// ages, the fuel and the rules.
 #include "autoplay/planner.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <optional>
 #include <queue>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,10 +27,12 @@ constexpr int CUT_POINTS = 2;
 // What a cell of such a cut costs later, in wasted steps: the coverage must come back for the
 // grass on both sides.
 constexpr double CUT_WASTE = 1.2;
-// Litres the rest of the field takes: per cell still to count, in reserve, and per patch of
-// unmown cells (a trip to each).
+// Litres kept in reserve beyond what the coverage's route to the end of the field takes.
+constexpr double RESERVE_LITRES = 5;
+// The litres missing that the risk of running dry is judged by: per cell still to count, in
+// reserve, and per patch of unmown cells (a trip to each).
 constexpr double LITRES_PER_CELL = 1.0;
-constexpr double RESERVE_LITRES = 20;
+constexpr double RISK_RESERVE_LITRES = 20;
 constexpr double LITRES_PER_PATCH = 20;
 // Running dry costs a mower; in wasted steps it is taken to weigh this much.
 constexpr double LOSS_STEPS = 800;
@@ -38,6 +40,8 @@ constexpr double LOSS_STEPS = 800;
 // RISK_MARGIN litres.
 constexpr double RISK_STEPS = 40;
 constexpr double RISK_MARGIN = 15;
+// The barrels on the coverage's route this many steps ahead at most are counted as coming.
+constexpr size_t ROUTE_BARREL_STEPS = 30;
 // Beyond this many barrels missing the ones caught meanwhile give the time for the rest.
 constexpr int RISK_BARRELS = 2;
 // What a barrel the field will need anyway may cost besides the risk, in wasted steps.
@@ -136,12 +140,13 @@ static Ways cheapest_ways(const FieldGrid& field, Cell start, EntryCost entry_co
     return ways;
 }
 
-// Steps over passable cells from the nearest of `starts` to every cell (breadth first).
-static CellCosts step_distances(const FieldGrid& field, std::vector<Cell> starts) {
+// Steps over passable cells from the nearest of `starts` to every cell (breadth first), or to
+// the cells up to `limit` steps away.
+static CellCosts step_distances(const FieldGrid& field, std::vector<Cell> starts, int limit = UNREACHED) {
     CellCosts steps;
     for (auto& column : steps) column.fill(UNREACHED);
     for (Cell start : starts) at(steps, start) = 0;
-    for (size_t i = 0; i < starts.size(); ++i)
+    for (size_t i = 0; i < starts.size() && at(steps, starts[i]) < limit; ++i)
         for (Facing facing : FACINGS) {
             const Cell next = neighbour(starts[i], facing);
             if (!passable(field, next) || at(steps, next) != UNREACHED) continue;
@@ -188,27 +193,37 @@ static CellCosts unmown_neighbour_counts(const FieldGrid& field, Cell mower) {
     return counts;
 }
 
-// For every unmown cell, the size of its patch: the unmown cells joined to it side by side,
-// the mower's cell left out (it is mown on leaving).
-static CellCosts patch_sizes(const FieldGrid& field, Cell mower) {
-    CellCosts sizes{};
-    auto unsized = [&](Cell cell) {
-        return !same(cell, mower) && passable(field, cell) && unmown(field, cell) && at(sizes, cell) == 0;
+// The size of the patch of unmown cells joined side by side to `first`, the mower's cell left
+// out; its cells are marked in `patch` with `label`. The flood stops early, giving 0, once it has
+// met `meet` cells marked -1 in `patch`: those all lie in this patch, whose size then ranks
+// none of them.
+static int patch_size(const FieldGrid& field, Cell first, Cell mower, CellCosts& patch, int label, int meet = -1) {
+    std::vector<Cell> cells{first};
+    auto mark = [&](Cell cell) {
+        meet -= at(patch, cell) == -1;
+        at(patch, cell) = label;
     };
-    std::vector<Cell> patch;
-    for_each_cell([&](Cell first) {
-        if (!unsized(first)) return;
-        patch.assign(1, first);
-        at(sizes, first) = -1;   // found, size to come
-        for (size_t i = 0; i < patch.size(); ++i)
-            for (Facing facing : FACINGS) {
-                const Cell next = neighbour(patch[i], facing);
-                if (!unsized(next)) continue;
-                at(sizes, next) = -1;
-                patch.push_back(next);
-            }
-        for (Cell cell : patch) at(sizes, cell) = static_cast<int>(patch.size());
+    mark(first);
+    for (size_t i = 0; i < cells.size() && meet != 0; ++i)
+        for (Facing facing : FACINGS) {
+            const Cell next = neighbour(cells[i], facing);
+            if (same(next, mower) || !passable(field, next) || !unmown(field, next) || at(patch, next) > 0) continue;
+            mark(next);
+            cells.push_back(next);
+        }
+    return meet == 0 ? 0 : static_cast<int>(cells.size());
+}
+
+// For every unmown cell, the size of its patch, the mower's cell left out.
+static CellCosts patch_sizes(const FieldGrid& field, Cell mower) {
+    CellCosts labels{}, sizes{};
+    std::vector<int> label_sizes{0};
+    for_each_cell([&](Cell cell) {
+        if (same(cell, mower) || !passable(field, cell) || !unmown(field, cell) || at(labels, cell) != 0) return;
+        const int label = static_cast<int>(label_sizes.size());
+        label_sizes.push_back(patch_size(field, cell, mower, labels, label));
     });
+    for_each_cell([&](Cell cell) { at(sizes, cell) = label_sizes[at(labels, cell)]; });
     return sizes;
 }
 
@@ -219,27 +234,122 @@ static bool where_barrels_come(Cell cell) {
 
 // The next cell to mow: the nearest unmown cell, of the smallest patch among the nearest (a
 // patch passed by would cost a trip back), with the fewest unmown neighbours of its own (so none
-// is left behind alone); the current facing first among equals. With the tank low, cells where
-// no barrel comes count as farther, so the mower stays near the next barrel.
-static Facing coverage_step(const FieldGrid& field, Cell mower, Facing facing, const CellCosts& steps_from,
-                            const CellCosts& sizes, const CellCosts& neighbours, bool tank_low) {
-    Cell target{};
-    std::tuple best{UNREACHED, UNREACHED, UNREACHED};
-    auto consider = [&](Cell cell) {
-        if (same(cell, mower) || !passable(field, cell) || !unmown(field, cell)) return;
-        const int distance = at(steps_from, cell);
-        if (distance == UNREACHED) return;
-        const int detour = tank_low && !where_barrels_come(cell) ? OUTSIDE_STEPS : 0;
-        const std::tuple rank{distance + detour, at(sizes, cell), at(neighbours, cell)};
-        if (rank < best) {
-            target = cell;
-            best = rank;
+// is left behind alone); the current facing first among equals, then column by column. With the
+// tank low, cells where no barrel comes count as farther, so the mower stays near the next
+// barrel. The search spreads from the mower only as far as the nearest such cell, and only
+// those nearest are ranked further: the coverage's route to the end of the field is worked out
+// step by step with it.
+static Facing coverage_step(const FieldGrid& field, Cell mower, Facing facing, bool tank_low) {
+    CellCosts steps;
+    for (auto& column : steps) column.fill(UNREACHED);
+    at(steps, mower) = 0;
+    std::vector<Cell> reached{mower}, nearest;
+    int nearest_distance = UNREACHED;
+    for (size_t i = 0; i < reached.size() && at(steps, reached[i]) < nearest_distance; ++i)
+        for (Facing way : FACINGS) {
+            const Cell next = neighbour(reached[i], way);
+            if (!passable(field, next) || at(steps, next) != UNREACHED) continue;
+            at(steps, next) = at(steps, reached[i]) + 1;
+            reached.push_back(next);
+            if (!unmown(field, next)) continue;
+            const int distance = at(steps, next) + (tank_low && !where_barrels_come(next) ? OUTSIDE_STEPS : 0);
+            if (distance < nearest_distance) nearest.clear();
+            if (distance <= nearest_distance) {
+                nearest_distance = distance;
+                nearest.push_back(next);
+            }
         }
-    };
-    consider(neighbour(mower, facing));
-    for_each_cell(consider);
-    if (std::get<0>(best) == UNREACHED) return facing;
-    return first_step(field, mower, facing, step_distances(field, {target}));
+    if (nearest.empty()) return facing;
+    const Cell ahead = neighbour(mower, facing);
+    auto order = [&](Cell cell) { return same(cell, ahead) ? -1 : cell.column * GRID_ROWS + cell.row; };
+    std::sort(nearest.begin(), nearest.end(), [&](Cell a, Cell b) { return order(a) < order(b); });
+    Cell target = nearest.front();
+    if (nearest.size() > 1) {
+        CellCosts patch{};
+        for (Cell cell : nearest) at(patch, cell) = -1;
+        std::vector<int> sizes{0};   // by label
+        sizes.push_back(patch_size(field, nearest.front(), mower, patch, 1, static_cast<int>(nearest.size())));
+        std::pair best{UNREACHED, UNREACHED};
+        for (Cell cell : nearest) {
+            if (at(patch, cell) < 0) sizes.push_back(patch_size(field, cell, mower, patch, static_cast<int>(sizes.size())));
+            const std::pair rank{sizes[at(patch, cell)], unmown_neighbours(field, cell, mower)};
+            if (rank < best) {
+                target = cell;
+                best = rank;
+            }
+        }
+    }
+    return first_step(field, mower, facing, step_distances(field, {target}, at(steps, target)));
+}
+
+// The coverage's own route from `mower` to the end of the field, as if no barrel came, and the
+// litres it takes (the tank running low on the way changes where it goes). Its steps left, from
+// the same stones, unmown cells and fuel, give the same route, so a route is kept while the
+// mower follows it and worked out anew when it leaves it (a detour) or a barrel fills the tank.
+struct CoverageRoute {
+    FieldGrid unmown_left;    // the field as the route finds it at `next`, barrels left out
+    std::vector<Cell> cells;  // from the mower's cell on
+    std::vector<int> litres;  // from leaving cells[i] to the end of the field
+    size_t next = 0;          // the route's cell the mower is on
+    double fuel = 0;          // once the mower has left cells[0]
+};
+
+static CoverageRoute coverage_route;
+
+// Whether the coverage sees the two fields alike: the same stones and unmown cells.
+static bool seen_alike(const FieldGrid& a, const FieldGrid& b) {
+    bool alike = true;
+    for_each_cell([&](Cell cell) {
+        alike = alike && unmown(a, cell) == unmown(b, cell) && passable(a, cell) == passable(b, cell);
+    });
+    return alike;
+}
+
+static void mow(FieldGrid& field, Cell cell) { field.cells[cell.column][cell.row][LAYER_CODE] = CELL_MOWN; }
+
+static void work_out_route(const FieldGrid& field, Cell mower, Facing facing, int still_to_count, double fuel) {
+    CoverageRoute& route = coverage_route;
+    route.unmown_left = field;
+    route.cells.assign(1, mower);
+    route.fuel = fuel;
+    route.next = 0;
+    FieldGrid left = field;
+    mow(left, mower);
+    std::vector<int> costs;   // of leaving each cell after the mower's
+    Cell at_cell = mower;
+    while (still_to_count > 0 && route.cells.size() < STEP_LIMIT) {
+        facing = coverage_step(left, at_cell, facing, fuel < LOW_FUEL_LITRES);
+        at_cell = neighbour(at_cell, facing);
+        if (!passable(left, at_cell)) break;
+        route.cells.push_back(at_cell);
+        if (unmown(left, at_cell)) --still_to_count;
+        costs.push_back(unmown(left, at_cell) ? GRASS_COST_LITRES : MOWN_COST_LITRES);
+        fuel -= costs.back();
+        mow(left, at_cell);
+    }
+    // The cell that completes the field is never left.
+    if (!costs.empty()) costs.back() = 0;
+    route.litres.assign(route.cells.size(), 0);
+    for (size_t i = costs.size(); i-- > 0;) route.litres[i] = costs[i] + route.litres[i + 1];
+}
+
+// The litres the coverage takes from once the mower has left its cell, with `fuel` left, to the
+// end of the field: the route's while the mower follows it, else those of a route worked out
+// anew.
+static int coverage_litres(const FieldGrid& field, Cell mower, Facing facing, int still_to_count, double fuel) {
+    CoverageRoute& route = coverage_route;
+    for (size_t i = route.next; i < std::min(route.next + 2, route.cells.size()); ++i) {
+        FieldGrid unmown_left = route.unmown_left;
+        if (i > route.next) mow(unmown_left, route.cells[route.next]);
+        if (same(route.cells[i], mower) && fuel == route.fuel - (route.litres[0] - route.litres[i]) &&
+            seen_alike(unmown_left, field)) {
+            route.unmown_left = unmown_left;
+            route.next = i;
+            return route.litres[i];
+        }
+    }
+    work_out_route(field, mower, facing, still_to_count, fuel);
+    return route.litres[0];
 }
 
 // Steps the mower can make before the barrel may go: whole-second ages count from floor(timer()),
@@ -260,6 +370,20 @@ static double fuel_after_leaving(const FieldGrid& field, Cell mower, const Mower
     if (code == CELL_MOWN) fuel -= MOWN_COST_LITRES;
     if (code > CELL_STONE) fuel += view.barrel_litres;
     return fuel;
+}
+
+// The litres of the barrels on the coverage's route that the mower reaches while they surely
+// stay, the tank not yet dry.
+static int litres_on_route(const FieldGrid& field, const MowerView& view, double fuel) {
+    const CoverageRoute& route = coverage_route;
+    int litres = 0;
+    for (size_t i = route.next + 1; i < route.cells.size() && i <= route.next + ROUTE_BARREL_STEPS; ++i) {
+        const Cell cell = route.cells[i];
+        if (fuel + litres <= route.litres[route.next] - route.litres[i - 1]) break;
+        if (code_at(field, cell) > CELL_STONE && static_cast<int>(i - route.next) <= steps_before_risk(field, cell, view))
+            litres += view.barrel_litres;
+    }
+    return litres;
 }
 
 // The chance of running dry before the missing barrels come, caught ones coming like a Poisson
@@ -347,16 +471,20 @@ Facing plan_step(const FieldGrid& field, const MowerView& view) {
 
     const CellCosts sizes = patch_sizes(field, mower);
     const CellCosts neighbours = unmown_neighbour_counts(field, mower);
-    double patches = 0;
-    for_each_cell([&](Cell cell) {
-        if (at(sizes, cell) > 0) patches += 1.0 / at(sizes, cell);
-    });
     const double fuel = fuel_after_leaving(field, mower, view);
     const int still_to_count = cells_to_count - (unmown(field, mower) ? 1 : 0);
-    const double missing_litres =
-        LITRES_PER_CELL * still_to_count + RESERVE_LITRES + LITRES_PER_PATCH * patches - fuel;
-    if (missing_litres > 0)
-        if (std::optional<Facing> step = barrel_step(field, mower, view, fuel, missing_litres, sizes, neighbours))
+    const bool tank_low = fuel < LOW_FUEL_LITRES;
+    const double missing_litres = coverage_litres(field, mower, view.facing, still_to_count, fuel) +
+                                  RESERVE_LITRES - fuel - litres_on_route(field, view, fuel);
+    if (missing_litres > 0) {
+        double patches = 0;
+        for_each_cell([&](Cell cell) {
+            if (at(sizes, cell) > 0) patches += 1.0 / at(sizes, cell);
+        });
+        const double risk_litres = std::max(missing_litres, LITRES_PER_CELL * still_to_count + RISK_RESERVE_LITRES +
+                                                                LITRES_PER_PATCH * patches - fuel);
+        if (std::optional<Facing> step = barrel_step(field, mower, view, fuel, risk_litres, sizes, neighbours))
             return *step;
-    return coverage_step(field, mower, view.facing, steps_from, sizes, neighbours, fuel < LOW_FUEL_LITRES);
+    }
+    return coverage_step(field, mower, view.facing, tank_low);
 }

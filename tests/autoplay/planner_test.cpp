@@ -194,6 +194,42 @@ TEST_F(BarrelDetour, HeadsForAFreshBarrelButLetsAnOldOneGo) {
     EXPECT_EQ(plan_step(field, view), Facing::LEFT);
 }
 
+// Four single cells of grass up the mower's column, every other cell: the way over them takes
+// eleven litres, far less than the tank holds, though four patches would each be a trip of
+// their own to a rougher count.
+TEST_F(BarrelDetour, MowsOnWhenTheCoveragesRouteTakesLessThanTheTank) {
+    for (int row = 1; row <= 20; ++row) field.cells[1][row][LAYER_CODE] = CELL_MOWN;
+    for (int row : {8, 6, 4, 2}) field.cells[10][row][LAYER_CODE] = CELL_GRASS;
+    view.cells_done = CELLS_TO_MOW - 4;
+    view.fuel = 40;
+    EXPECT_EQ(plan_step(field, view), Facing::UP);
+    view.fuel = 16;
+    EXPECT_EQ(plan_step(field, view), Facing::RIGHT) << "with fuel for the way but no reserve";
+}
+
+// With the tank low the coverage heads right for the grass of column 12 rather than left for
+// the cell at (2, 10), where no barrel comes. The barrel on mown grass on its way, four steps
+// ahead, gives what the field lacks: the mower mows on, leaving the one two steps behind it.
+TEST_F(BarrelDetour, CountsTheBarrelOnTheCoveragesWay) {
+    for (int row = 1; row <= 20; ++row) {
+        field.cells[1][row][LAYER_CODE] = CELL_MOWN;
+        field.cells[12][row][LAYER_CODE] = CELL_GRASS;
+    }
+    field.cells[2][10][LAYER_CODE] = CELL_GRASS;
+    field.cells[14][10][LAYER_CODE] = CELL_MOWN;
+    for (int column : {3, 9}) {
+        field.cells[column][10][LAYER_CODE] = CELL_BARREL_ON_MOWN;
+        field.cells[column][10][LAYER_BARREL_TIME] = 43200;
+    }
+    view.cells_done = CELLS_TO_MOW - 21;
+    view.column = 5;
+    view.facing = Facing::RIGHT;
+    view.fuel = 50;
+    EXPECT_EQ(plan_step(field, view), Facing::RIGHT);
+    field.cells[9][10][LAYER_CODE] = CELL_MOWN;
+    EXPECT_EQ(plan_step(field, view), Facing::LEFT) << "without the barrel on the way";
+}
+
 // Nine mown cells from the grass of column 1 and its twenty cells take 38 litres, more than the
 // tank holds: the field is finished only by way of the barrel four steps away.
 TEST_F(BarrelDetour, FinishesAFieldThatNeedsTheBarrel) {
