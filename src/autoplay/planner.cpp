@@ -425,7 +425,9 @@ static std::optional<Facing> barrel_step(const FieldGrid& field, Cell mower, con
         const int cost = at(ways.cost, cell);
         if (same(cell, mower) || code_at(field, cell) <= CELL_STONE || cost == UNREACHED) return;
         const int steps = at(ways.steps, cell);
-        if (steps + at(ways.waste, cell) >= fuel) return;   // the tank would run dry on the way
+        // The barrel is taken on arrival: only the cells before it are paid for.
+        const int litres_before = steps + at(ways.waste, cell) - (unmown(field, cell) ? 1 : 2);
+        if (litres_before >= fuel) return;   // the tank would run dry on the way
         const int waste = at(ways.waste, cell) + std::max(0, at(way_back, cell) - 1);
         const int risky_steps = std::max(0, steps - steps_before_risk(field, cell, view));
         const double expected_waste =

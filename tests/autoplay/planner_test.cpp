@@ -176,6 +176,15 @@ TEST_F(BarrelDetour, MowsOnWhenTheFuelLasts) {
     EXPECT_EQ(plan_step(field, view), Facing::LEFT);
 }
 
+// The barrel is taken on arrival, before its cell is charged: leaving this cell and crossing the
+// three mown cells before it take 8 litres, so 9 reach it and 8 do not.
+TEST_F(BarrelDetour, FetchesABarrelTheLastLitresReach) {
+    view.fuel = 9;
+    EXPECT_EQ(plan_step(field, view), Facing::RIGHT);
+    view.fuel = 8;
+    EXPECT_NE(plan_step(field, view), Facing::RIGHT);
+}
+
 // Nineteen steps away, with fuel for the rest of the field but little to spare, the barrel is
 // worth the trip while it is sure to stay most of the way, but not once it is old enough to go
 // at any step's placement.
