@@ -20,15 +20,16 @@
 constexpr int FIRST_COLUMN = 1, LAST_COLUMN = 30, FIRST_ROW = 1, LAST_ROW = 20;
 constexpr int UNREACHED = 1 << 30;
 // A way's cost in points per cell entered: a step, three for a mown cell (a step that mows
-// nothing), and a little more for grass in the open, which the way would cut in two.
+// nothing), and a little more for grass with unmown cells on more than two sides: a way along
+// the patch's border leaves it whole, one through it cuts it in two.
 constexpr int STEP_POINTS = 4;
 constexpr int MOWN_POINTS = 12;
-constexpr int CUT_POINTS = 2;
-// What a cell of such a cut costs later, in wasted steps: the coverage must come back for the
+constexpr int SIDE_POINTS = 1;   // per unmown side beyond two
+// What a cell of an open cut costs later, in wasted steps: the coverage must come back for the
 // grass on both sides.
 constexpr double CUT_WASTE = 1.2;
 // Litres kept in reserve beyond what the coverage's route to the end of the field takes.
-constexpr double RESERVE_LITRES = 5;
+constexpr double RESERVE_LITRES = 10;
 // The litres missing that the risk of running dry is judged by: per cell still to count, in
 // reserve, and per patch of unmown cells (a trip to each).
 constexpr double LITRES_PER_CELL = 1.0;
@@ -408,7 +409,7 @@ static std::optional<Facing> barrel_step(const FieldGrid& field, Cell mower, con
                                          const CellCosts& neighbours) {
     auto entry_cost = [&](Cell cell) {
         if (!unmown(field, cell)) return MOWN_POINTS;
-        return STEP_POINTS + (at(neighbours, cell) == 4 ? CUT_POINTS : 0);
+        return STEP_POINTS + SIDE_POINTS * std::max(0, at(neighbours, cell) - 2);
     };
     const Ways ways = cheapest_ways(field, mower, entry_cost, neighbours);
     std::vector<Cell> grass;

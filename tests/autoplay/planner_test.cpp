@@ -252,3 +252,25 @@ TEST_F(BarrelDetour, FinishesAFieldThatNeedsTheBarrel) {
     }
     EXPECT_EQ(field.cells[14][10][LAYER_CODE], CELL_MOWN) << "the barrel was taken";
 }
+
+// Two ways of grass lead round to a barrel at the top: on the left one cell wide, two steps
+// longer; on the right along the border of a wide patch, which a way there would thin to a
+// ragged edge. The mower takes the strip.
+TEST(Planner, ReachesABarrelAlongAStripRatherThanAPatchsBorder) {
+    static FieldGrid field;
+    MowerView view = lay_out(field, {"", {}, 15, 20, Facing::UP});
+    for (int column = 1; column <= 30; ++column)
+        for (int row = 1; row <= 20; ++row) {
+            const bool strip = column == 9 || (column >= 9 && column <= 20 && (row == 1 || row == 20));
+            field.cells[column][row][LAYER_CODE] = strip || column >= 20 ? CELL_GRASS : CELL_MOWN;
+        }
+    field.cells[15][20][LAYER_CODE] = CELL_MOWN;
+    field.cells[15][1][LAYER_CODE] = CELL_BARREL_ON_GRASS;
+    field.cells[15][1][LAYER_BARREL_TIME] = 43200;
+    int grass = 0;
+    for (int column = 1; column <= 30; ++column)
+        for (int row = 1; row <= 20; ++row) grass += field.cells[column][row][LAYER_CODE] != CELL_MOWN;
+    view.cells_done = CELLS_TO_MOW - grass;
+    view.fuel = 60;
+    EXPECT_EQ(plan_step(field, view), Facing::LEFT);
+}
