@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "autoplay/planner.h"
+#include "field_rules.h"
 #include "game/barrels.h"
 #include "game/game_state.h"
 #include "game/level_setup.h"
@@ -26,15 +27,7 @@ struct Situation {
 // move as planned, until the field is done.
 static std::vector<Situation> mow_field_3() {
     const double start_clock = 43210;
-    for (int x = 0; x <= 31; ++x)
-        for (int y = 0; y < GRID_ROWS; ++y) cell_code(x, y) = CELL_GRASS;
-    cell_code(FIXED_STONE_COLUMN, FIXED_STONE_ROW) = CELL_STONE;
-    game_state.cells_done = 0;
-    for (int i = 1; i <= 3 * STONES_PER_LEVEL; ++i) {
-        randomize(static_cast<float>(i) * static_cast<float>(start_clock));
-        const float c = 30.0f * static_cast<float>(rnd());
-        place_stone(i, c, 20.0f * static_cast<float>(rnd()));
-    }
+    lay_field(3, start_clock);
     const LevelParameters& field_3 = LEVEL_TABLE[2];
     const double step_seconds = std::ceil(field_3.move_delay * TICKS_PER_SECOND) / TICKS_PER_SECOND;
     MowerView view{16, 9, Facing::LEFT, 100, game_state.cells_done, field_3.barrel_litres, step_seconds, start_clock};
@@ -48,18 +41,8 @@ static std::vector<Situation> mow_field_3() {
         view.fuel -= code == CELL_GRASS ? GRASS_COST_LITRES : code == CELL_MOWN ? MOWN_COST_LITRES : 0;
         if (code > CELL_STONE) view.fuel += view.barrel_litres;
         if (std::floor(BARREL_CHANCE * rnd()) == 5) {
-            const int x = BARREL_MIN_COLUMN + static_cast<int>(BARREL_COLUMNS * rnd());
-            const int y = BARREL_MIN_ROW + static_cast<int>(BARREL_ROWS * rnd());
-            if (cell_code(x, y) < CELL_STONE) {
-                cell_code(x, y) += CELL_BARREL_ON_GRASS;
-                field_grid.cells[x][y][LAYER_BARREL_TIME] = static_cast<int>(view.clock_seconds);
-            }
-            for (int bx = 1; bx <= 30; ++bx)
-                for (int by = 1; by <= 20; ++by)
-                    if (cell_code(bx, by) > CELL_STONE &&
-                        barrel_age(field_grid.cells[bx][by][LAYER_BARREL_TIME], view.clock_seconds) >
-                            BARREL_MAX_AGE_SECONDS)
-                        cell_code(bx, by) -= CELL_BARREL_ON_GRASS;
+            put_random_barrel(view.clock_seconds);
+            expire_old_barrels(view.clock_seconds);
         }
         code = CELL_MOWN;
         view.facing = facing;

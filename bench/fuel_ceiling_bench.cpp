@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "autoplay/planner.h"
+#include "field_rules.h"
 #include "game/barrels.h"
 #include "game/game_state.h"
 #include "game/level_end.h"
@@ -49,19 +50,6 @@ static int step_ticks(int level) {
     return static_cast<int>(std::ceil(LEVEL_TABLE[level - 1].move_delay * TICKS_PER_SECOND));
 }
 
-// The level start's field as the game lays it, the stones seeded by the clock `enter_ticks`.
-static void lay_field(int level, long long enter_ticks) {
-    for (int x = 0; x <= 31; ++x)
-        for (int y = 0; y < GRID_ROWS; ++y) cell_code(x, y) = CELL_GRASS;
-    cell_code(FIXED_STONE_COLUMN, FIXED_STONE_ROW) = CELL_STONE;
-    game_state.cells_done = 0;
-    for (int i = 1; i <= STONES_PER_LEVEL * level; ++i) {
-        randomize(static_cast<float>(i) * static_cast<float>(seconds(enter_ticks)));
-        const float c = 30.0f * static_cast<float>(rnd());
-        place_stone(i, c, 20.0f * static_cast<float>(rnd()));
-    }
-}
-
 // Whether the generous player keeps fuel through the attempt whose mower is placed at
 // `placed_ticks`, on the field lay_field left: every step's accounting in the game's order (the
 // empty tank, the cap, the cost, the barrel it stands on), then the chance of a barrel.
@@ -84,24 +72,12 @@ static bool keeps_fuel(int level, long long placed_ticks) {
                 ++barrel;
             }
         if (std::floor(BARREL_CHANCE * rnd()) != 5) continue;
-        int x, y;
-        do {
-            x = BARREL_MIN_COLUMN + static_cast<int>(std::floor(BARREL_COLUMNS * rnd()));
-            y = BARREL_MIN_ROW + static_cast<int>(std::floor(BARREL_ROWS * rnd()));
-        } while (cell_code(x, y) > 3);
         // One put down under the player is not mown over here: it stands still on it.
-        const int distance = std::abs(x - CENTRE_COLUMN) + std::abs(y - CENTRE_ROW);
-        cell_code(x, y) += CELL_BARREL_ON_GRASS;
-        field_grid.cells[x][y][LAYER_BARREL_TIME] = static_cast<int>(std::floor(clock));
-        barrels.push_back({x, y, step + std::max(distance, 1)});
-        for (auto barrel = barrels.begin(); barrel != barrels.end();)
-            if (barrel_age(field_grid.cells[barrel->column][barrel->row][LAYER_BARREL_TIME], clock) >
-                BARREL_MAX_AGE_SECONDS) {
-                cell_code(barrel->column, barrel->row) -= CELL_BARREL_ON_GRASS;
-                barrel = barrels.erase(barrel);
-            } else {
-                ++barrel;
-            }
+        const BarrelCell placed = put_random_barrel(clock);
+        const int distance = std::abs(placed.column - CENTRE_COLUMN) + std::abs(placed.row - CENTRE_ROW);
+        barrels.push_back({placed.column, placed.row, step + std::max(distance, 1)});
+        expire_old_barrels(clock);
+        std::erase_if(barrels, [](const Barrel& barrel) { return cell_code(barrel.column, barrel.row) <= CELL_STONE; });
     }
     return true;
 }
@@ -118,7 +94,7 @@ static void play_games(Tally& tally, double start_clock, int games) {
         long long enter_ticks = std::llround(enter * TICKS_PER_SECOND);
         bool completable = true, clean = true;
         for (int level = 1; level <= LAST_LEVEL; ++level) {
-            lay_field(level, enter_ticks);
+            lay_field(level, seconds(enter_ticks));
             const long long placed_ticks = enter_ticks + START_PAUSE_TICKS;
             const bool can_complete =
                 attempt_completable(field_grid, START_X / CELL_SIZE, START_Y / CELL_SIZE - 2, game_state.cells_done);

@@ -141,17 +141,23 @@ TEST_F(HarnessTest, AudioLogHasOneLinePerToneAsItStarts) {
               "0.327473 230.00 0.027473\n");   // queued behind the click before it
 }
 
+// The RGB bytes of a PNG of width × height; empty when it cannot be read or has another size.
+static std::vector<uint8_t> rgb_pixels(const std::filesystem::path& path, unsigned width, unsigned height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    if (image.width != width || image.height != height) return {};
+    return rgb;
+}
+
 // Snapshot pixels through the palette: the up key painted band 1 in blue (colour 1).
 TEST_F(HarnessTest, PngSnapshotShowsTheScreenThroughThePalette) {
     run(PLAY_SCRIPT);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder / "after.png").c_str()));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    EXPECT_EQ(image.width, 640u);
-    EXPECT_EQ(image.height, 480u);
+    const std::vector<uint8_t> rgb = rgb_pixels(folder / "after.png", 640, 480);
+    ASSERT_FALSE(rgb.empty());
     auto pixel = [&](int x, int y) {
         const uint8_t* p = &rgb[(y * 640 + x) * 3];
         return (p[0] << 16) | (p[1] << 8) | p[2];
@@ -170,14 +176,8 @@ TEST_F(HarnessTest, PaletteIsTheAdaptersDefault) {
     screen.height = 200;
     for (int colour = 0; colour < 16; ++colour) screen.pixels[colour] = static_cast<uint8_t>(colour);
     ASSERT_TRUE(write_snapshot((folder / "palette.png").string(), screen_frame(), &error)) << error;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder / "palette.png").c_str()));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    EXPECT_EQ(image.width, 320u);
-    EXPECT_EQ(image.height, 200u);
+    const std::vector<uint8_t> rgb = rgb_pixels(folder / "palette.png", 320, 200);
+    ASSERT_FALSE(rgb.empty());
     const int expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                               0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
     for (int colour = 0; colour < 16; ++colour)
