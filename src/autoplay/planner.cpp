@@ -472,14 +472,13 @@ Facing plan_step(const FieldGrid& field, const MowerView& view) {
     const int cells_to_count = CELLS_TO_MOW - view.cells_done;
     if (reachable_unmown(field, steps_from) < cells_to_count) return shortest_end(field, mower, view.facing);
 
-    const CellCosts sizes = patch_sizes(field, mower);
-    const CellCosts neighbours = unmown_neighbour_counts(field, mower);
     const double fuel = fuel_after_leaving(field, mower, view);
     const int still_to_count = cells_to_count - (unmown(field, mower) ? 1 : 0);
-    const bool tank_low = fuel < LOW_FUEL_LITRES;
     const double missing_litres = coverage_litres(field, mower, view.facing, still_to_count, fuel) +
                                   RESERVE_LITRES - fuel - litres_on_route(field, view, fuel);
     if (missing_litres > 0) {
+        const CellCosts sizes = patch_sizes(field, mower);
+        const CellCosts neighbours = unmown_neighbour_counts(field, mower);
         double patches = 0;
         for_each_cell([&](Cell cell) {
             if (at(sizes, cell) > 0) patches += 1.0 / at(sizes, cell);
@@ -489,5 +488,5 @@ Facing plan_step(const FieldGrid& field, const MowerView& view) {
         if (std::optional<Facing> step = barrel_step(field, mower, view, fuel, risk_litres, sizes, neighbours))
             return *step;
     }
-    return coverage_step(field, mower, view.facing, tank_low);
+    return coverage_step(field, mower, view.facing, fuel < LOW_FUEL_LITRES);
 }
