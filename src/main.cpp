@@ -21,8 +21,6 @@
 #include "shell/data_folder.h"
 #include "shell/replays.h"
 
-constexpr int EXIT_BAD_OPTIONS = 2;
-
 static const char* USAGE =
     "Usage: zelmaro [--scale N] [--fullscreen] [--integer-scale] [--mute] [--volume N]\n"
     "               [--aspect=square] [--speaker=SOUND] [--screenshot-dir DIR] [--autoplay]\n"
@@ -302,19 +300,6 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     return error->empty();
 }
 
-static bool find_place_replay(Options* options, std::string* error) {
-    if (options->data_folder.empty() && options->record_folder.empty()) options->user_data = true;
-    if ((options->user_data || !options->data_folder.empty()) && !enter_chosen_folder(options->data_folder, options->user_data, error)) return false;
-    options->user_data = false;
-    options->data_folder.clear();
-    std::error_code failure;
-    const std::string folder = options->record_folder.empty()
-                                   ? (std::filesystem::current_path(failure) / REPLAY_FOLDER_NAME).string()
-                                   : options->record_folder;
-    options->record_folder.clear();
-    return find_kept_replay(folder, options->replay_place, &options->replay_path, error);
-}
-
 // The replay to play; --verify takes only one that holds its result.
 static bool read_replay(const Options& options, Replay* replay, std::string* error) {
     if (!read_replay_file(options.replay_path, replay, error)) return false;
@@ -358,10 +343,8 @@ int main(int argc, char** argv) {
         return EXIT_NORMAL;
     }
     set_language(options.language);
-    if (options.replay_place > 0 && !find_place_replay(&options, &error)) {
-        std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
-        return EXIT_BAD_OPTIONS;
-    }
+    // The kept replays are looked for among the player's by default.
+    if (options.replay_place > 0 && options.data_folder.empty() && options.record_folder.empty()) options.user_data = true;
     Replay replay;
     if (!options.replay_path.empty() && !read_replay(options, &replay, &error)) {
         std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
@@ -388,10 +371,11 @@ int main(int argc, char** argv) {
                            .record_folder = options.record_folder,
                            .keeps_replays = !options.headless,
                            .replay = options.replay_path.empty() ? nullptr : &replay,
+                           .replay_place = options.replay_place,
                            .replay_paced = !options.verify});
     if (!options.final_snapshot.empty() && !write_snapshot(options.final_snapshot, screen_frame(), &error)) {
         std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
-        exit_status = EXIT_SCRIPT_ERROR;
+        exit_status = EXIT_OUTPUT_FAILED;
     }
     return exit_status;
 }
