@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/listing.h"
 #include "common/numbers.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
@@ -99,7 +100,8 @@ static const Option WINDOW_OPTIONS[] = {
     {"scale", " N", Mode::WINDOW, true, nullptr, "",
      "window of N times 640x480 (default, and when N does not fit the\n"
      "desktop: the largest that fits)"},
-    {"fullscreen", "", Mode::WINDOW, false, [](Options* o, std::string_view) { return o->sdl_options.fullscreen = true; }, "",
+    {"fullscreen", "", Mode::WINDOW, false,
+     [](Options* o, std::string_view) { return o->sdl_options.fullscreen = true; }, "",
      "start in full screen (Alt+Enter or F11 toggles it)"},
     {"integer-scale", "", Mode::WINDOW, false,
      [](Options* o, std::string_view) { return o->sdl_options.integer_scale = true; }, "",
@@ -217,7 +219,8 @@ static const Option OTHER_OPTIONS[] = {
      "the language of the texts on screen: ru (Russian, the default) or en\n"
      "(English); the record table is the same in both"},
     {"help", "", Mode::ANY, false, [](Options* o, std::string_view) { return o->help = true; }, "", "this text"},
-    {"version", "", Mode::ANY, false, [](Options* o, std::string_view) { return o->version = true; }, "", "the version"},
+    {"version", "", Mode::ANY, false, [](Options* o, std::string_view) { return o->version = true; }, "",
+     "the version"},
 };
 
 // The usage's parts in order: a heading, the options, and what follows them. "{settings}"
@@ -301,9 +304,7 @@ static std::string options_of(Mode mode) {
     for (const UsagePart& part : USAGE_PARTS)
         for (const Option& option : part.options)
             if (option.mode == mode) names.push_back("--" + std::string(option.name));
-    std::string list;
-    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return list;
+    return listed(names, " and ");
 }
 
 // Takes one option and its value (the next word, or after an equals sign); false with a
@@ -327,10 +328,13 @@ static bool take_option(int argc, char** argv, int* i, Options* options, Mode* m
         *error = std::string(name) + " needs a value";
         return false;
     }
-    const std::string_view value = !takes_value ? "" : equals != std::string_view::npos ? word.substr(equals + 1) : argv[++*i];
+    const std::string_view value = !takes_value                        ? ""
+                                   : equals != std::string_view::npos ? word.substr(equals + 1)
+                                                                      : argv[++*i];
     if ((option->setting && !take_setting(option->name, value, &options->sdl_options)) ||
         (option->take && !option->take(options, value))) {
-        *error = std::string(name) + " needs " + (option->setting ? setting_values(option->name) : std::string(option->needs));
+        *error = std::string(name) + " needs " +
+                 (option->setting ? setting_values(option->name) : std::string(option->needs));
         return false;
     }
     *mode = option->mode;
@@ -410,7 +414,8 @@ int main(int argc, char** argv) {
     }
     if (const std::optional<Language> language = language_named(options.sdl_options.lang)) set_language(*language);
     // The kept replays are looked for among the player's by default.
-    if (options.replay_place > 0 && options.data_folder.empty() && options.record_folder.empty()) options.user_data = true;
+    if (options.replay_place > 0 && options.data_folder.empty() && options.record_folder.empty())
+        options.user_data = true;
     Replay replay;
     if (!options.replay_path.empty() && !read_replay(options, &replay, &error)) {
         std::fprintf(stderr, "zelmaro: %s\n", error.c_str());

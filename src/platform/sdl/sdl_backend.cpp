@@ -303,7 +303,8 @@ static void handle_event(const SDL_Event& event) {
                 keep_settings(before);
             } else if (key == SDLK_F12) {
                 if (event.key.repeat) break;
-                const std::string note = save_screenshot(sdl.options.screenshot_folder, sdl.shown_pixels, sdl.shown_width, sdl.shown_height);
+                const std::string note =
+                    save_screenshot(sdl.options.screenshot_folder, sdl.shown_pixels, sdl.shown_width, sdl.shown_height);
                 sdl.title_note = title_note(note, sdl_clock_seconds());
             } else if (is_sound_key(key)) {
                 if (event.key.repeat && key == SDLK_F9) break;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/language.h"
+#include "common/listing.h"
 #include "common/numbers.h"
 #include "common/regular_file.h"
 
@@ -73,7 +74,8 @@ static int language_place(const std::string& lang) {
 }
 
 static const Setting SETTINGS[] = {
-    {"scale", 1, 16, {}, [](const WindowSettings& s) { return s.scale; }, [](WindowSettings* s, int v) { s->scale = v; }},
+    {"scale", 1, 16, {}, [](const WindowSettings& s) { return s.scale; },
+     [](WindowSettings* s, int v) { s->scale = v; }},
     {"fullscreen", 0, 0, NO_YES, [](const WindowSettings& s) -> int { return s.fullscreen; },
      [](WindowSettings* s, int v) { s->fullscreen = v; }},
     {"integer-scale", 0, 0, NO_YES, [](const WindowSettings& s) -> int { return s.integer_scale; },
@@ -82,7 +84,8 @@ static const Setting SETTINGS[] = {
      [](WindowSettings* s, int v) { s->square_pixels = v; }},
     {"speaker", 0, 0, SPEAKERS, [](const WindowSettings& s) { return static_cast<int>(s.speaker); },
      [](WindowSettings* s, int v) { s->speaker = static_cast<SpeakerSound>(v); }},
-    {"volume", 0, 100, {}, [](const WindowSettings& s) { return s.volume; }, [](WindowSettings* s, int v) { s->volume = v; }},
+    {"volume", 0, 100, {}, [](const WindowSettings& s) { return s.volume; },
+     [](WindowSettings* s, int v) { s->volume = v; }},
     {"sound", 0, 0, OFF_ON, [](const WindowSettings& s) -> int { return s.sound; },
      [](WindowSettings* s, int v) { s->sound = v; }},
     {"lang", 0, 0, LANGUAGE_NAMES, [](const WindowSettings& s) { return language_place(s.lang); },
@@ -93,14 +96,6 @@ static const Setting* setting_named(std::string_view name) {
     for (const Setting& setting : SETTINGS)
         if (setting.name == name) return &setting;
     return nullptr;
-}
-
-// "a, b and c".
-static std::string listed(const std::vector<std::string_view>& items, std::string_view last_joint) {
-    std::string list;
-    for (size_t i = 0; i < items.size(); ++i)
-        list += std::string(i == 0 ? "" : i + 1 == items.size() ? last_joint : ", ") + std::string(items[i]);
-    return list;
 }
 
 bool take_setting(std::string_view name, std::string_view value, WindowSettings* settings) {
@@ -126,8 +121,8 @@ std::string setting_values(std::string_view name) {
 }
 
 std::string setting_names() {
-    std::vector<std::string_view> names;
-    for (const Setting& setting : SETTINGS) names.push_back(setting.name);
+    std::vector<std::string> names;
+    for (const Setting& setting : SETTINGS) names.emplace_back(setting.name);
     return listed(names, " and ");
 }
 
