@@ -156,7 +156,7 @@ static void take_utf8_character_type() {
 }
 
 // The tones at the volume and on or off as the player set them.
-static void apply_volume() { set_tone_volume(sdl.options.sound ? sdl.options.volume / 100.0 : 0); }
+static void apply_volume() { set_tone_volume(sdl.options.sound ? sdl.options.volume / double(MAX_VOLUME) : 0); }
 
 static bool sdl_open_display() {
     take_utf8_character_type();

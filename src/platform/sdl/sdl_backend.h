@@ -8,7 +8,7 @@
 
 #include "platform/sdl/window_settings.h"
 
-// The kept settings (the language aside, which is the services') and what a run alone asks for.
+// The kept settings (the language among them is the services') and what this run alone asks for.
 struct SdlOptions : WindowSettings {
     bool mute = false;        // no audio device is opened
     std::string screenshot_folder;   // where F12 saves, made when first needed; "": the working directory

@@ -74,7 +74,7 @@ static int language_place(const std::string& lang) {
 }
 
 static const Setting SETTINGS[] = {
-    {"scale", 1, 16, {}, [](const WindowSettings& s) { return s.scale; },
+    {"scale", 1, MAX_SCALE, {}, [](const WindowSettings& s) { return s.scale; },
      [](WindowSettings* s, int v) { s->scale = v; }},
     {"fullscreen", 0, 0, NO_YES, [](const WindowSettings& s) -> int { return s.fullscreen; },
      [](WindowSettings* s, int v) { s->fullscreen = v; }},
@@ -84,7 +84,7 @@ static const Setting SETTINGS[] = {
      [](WindowSettings* s, int v) { s->square_pixels = v; }},
     {"speaker", 0, 0, SPEAKERS, [](const WindowSettings& s) { return static_cast<int>(s.speaker); },
      [](WindowSettings* s, int v) { s->speaker = static_cast<SpeakerSound>(v); }},
-    {"volume", 0, 100, {}, [](const WindowSettings& s) { return s.volume; },
+    {"volume", 0, MAX_VOLUME, {}, [](const WindowSettings& s) { return s.volume; },
      [](WindowSettings* s, int v) { s->volume = v; }},
     {"sound", 0, 0, OFF_ON, [](const WindowSettings& s) -> int { return s.sound; },
      [](WindowSettings* s, int v) { s->sound = v; }},

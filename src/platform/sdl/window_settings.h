@@ -10,6 +10,9 @@
 
 #include "platform/sdl/speaker.h"
 
+constexpr int MAX_SCALE = 16;
+constexpr int MAX_VOLUME = 100;
+
 struct WindowSettings {
     int scale = 0;            // window size in multiples of 640 × 480; 0: the largest that fits
     bool fullscreen = false;
@@ -18,7 +21,7 @@ struct WindowSettings {
     bool square_pixels = false;
     bool integer_scale = false;   // the frame only in whole multiples of 640 × 480
     SpeakerSound speaker = SpeakerSound::CONE;
-    int volume = 100;         // per cent; F7 and F8 turn it down and up by 10
+    int volume = MAX_VOLUME;  // per cent; F7 and F8 turn it down and up by 10
     bool sound = true;        // F9 turns it off and on
     std::string lang;         // the language of the texts, by its name; "" when not set
 };
