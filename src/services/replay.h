@@ -6,9 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "common/exit_status.h"
 #include "services/replay_file.h"
-
-constexpr int EXIT_REPLAY_DIFFERS = 3;
 
 // ---- Recording ----
 

@@ -93,14 +93,6 @@ static const EnglishText ENGLISH[] = {
     {" Общее кол-во шагов ", " Total no. of steps "},
 };
 
-std::optional<Language> language_named(std::string_view name) {
-    if (name == "ru") return Language::RUSSIAN;
-    if (name == "en") return Language::ENGLISH;
-    return std::nullopt;
-}
-
-std::string_view language_name(Language named) { return named == Language::ENGLISH ? "en" : "ru"; }
-
 void set_language(Language chosen) { language = chosen; }
 Language current_language() { return language; }
 

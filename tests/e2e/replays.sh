@@ -2,7 +2,8 @@
 # Replays headless: a scripted game recorded with --record-to is verified and played back with
 # snapshots and the audio log; a changed result is named with status 3; damaged, hostile and
 # foreign files get a message and status 2; a plain run keeps no replay; the folder keeps the
-# last 50 games and the table's, and nothing else is touched; --replay-place finds a place's.
+# last 50 games and the table's, and nothing else is touched; --replay-place finds a place's,
+# in a fresh player's folder too.
 # Usage: replays.sh ZELMARO SOURCE_DIR PNG_PROBE
 source "$(dirname "$0")/common.bash" "$@"
 fixtures="$source_dir/tests/replays"
@@ -150,4 +151,10 @@ status=0
 "$zelmaro" --headless --replay-place 2 --record-to keep > place2.log 2>&1 || status=$?
 [ "$status" -eq 2 ] && grep -q 'no replay of place 2 is kept in' place2.log ||
     fail "place 2 without its replay: status $status, $(cat place2.log)"
+# A fresh player's folder first gets the shipped table; then its places have no replay yet.
+status=0
+XDG_DATA_HOME="$work/fresh" "$zelmaro" --headless --replay-place 1 > fresh.log 2>&1 || status=$?
+[ "$status" -eq 2 ] && grep -q 'no replay of place 1 is kept in' fresh.log ||
+    fail "a fresh folder's place 1: status $status, $(cat fresh.log)"
+cmp -s fresh/zelmaro/TOP10.TBL "$source_dir/data/TOP10.TBL" || fail "the fresh folder got no shipped table"
 finish "replays"
