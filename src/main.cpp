@@ -26,8 +26,9 @@
 
 // The ways to call the program; the options themselves are told by their table below.
 static const char* SYNOPSIS =
-    "Usage: zelmaro [--scale N] [--fullscreen] [--integer-scale] [--mute] [--volume N]\n"
-    "               [--aspect=square] [--speaker=SOUND] [--screenshot-dir DIR] [--autoplay]\n"
+    "Usage: zelmaro [--scale N] [--fullscreen | --window] [--integer-scale | --no-integer-scale]\n"
+    "               [--mute] [--volume N] [--aspect=square] [--speaker=SOUND]\n"
+    "               [--screenshot-dir DIR] [--autoplay]\n"
     "               [--data-dir DIR | --user-data] [--record-to DIR] [--lang LANG]\n"
     "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
     "               [--record-to DIR] [--lang LANG]\n"
@@ -103,10 +104,16 @@ static const Option WINDOW_OPTIONS[] = {
     {"fullscreen", "", Mode::WINDOW, false,
      [](Options* o, std::string_view) { return o->sdl_options.fullscreen = true; }, "",
      "start in full screen (Alt+Enter or F11 toggles it)"},
+    {"window", "", Mode::WINDOW, false,
+     [](Options* o, std::string_view) { return !(o->sdl_options.fullscreen = false); }, "",
+     "start in a window, also when full screen was kept"},
     {"integer-scale", "", Mode::WINDOW, false,
      [](Options* o, std::string_view) { return o->sdl_options.integer_scale = true; }, "",
      "whole multiples of 640x480 only, in the window and full screen\n"
      "(default: the largest 4:3 picture that fits, sharp)"},
+    {"no-integer-scale", "", Mode::WINDOW, false,
+     [](Options* o, std::string_view) { return !(o->sdl_options.integer_scale = false); }, "",
+     "the largest 4:3 picture that fits, also when integer-scale = yes is kept"},
     {"mute", "", Mode::WINDOW, false, [](Options* o, std::string_view) { return o->sdl_options.mute = true; }, "",
      "no sound"},
     {"volume", " N", Mode::WINDOW, true, [](Options* o, std::string_view) { return o->sdl_options.sound = true; }, "",
@@ -408,7 +415,8 @@ int main(int argc, char** argv) {
     if (!options.headless) {
         Options kept;
         kept.sdl_options.settings_path = settings_path();
-        static_cast<WindowSettings&>(kept.sdl_options) = read_settings(kept.sdl_options.settings_path);
+        static_cast<WindowSettings&>(kept.sdl_options) =
+            read_settings(kept.sdl_options.settings_path, &kept.sdl_options.settings_warning);
         parse_options(argc, argv, &kept, &error);
         options = kept;
     }

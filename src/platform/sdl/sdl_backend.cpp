@@ -187,6 +187,8 @@ static bool sdl_open_display() {
     apply_volume();
     sdl.start_seconds = local_seconds_since_midnight();
     sdl.start_counter = SDL_GetPerformanceCounter();
+    if (!sdl.options.settings_warning.empty())
+        sdl.title_note = title_note(sdl.options.settings_warning, sdl_clock_seconds());
     return true;
 }
 

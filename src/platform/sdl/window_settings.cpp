@@ -100,7 +100,7 @@ static const Setting* setting_named(std::string_view name) {
 
 bool take_setting(std::string_view name, std::string_view value, WindowSettings* settings) {
     const Setting* setting = setting_named(name);
-    if (!setting) return true;
+    if (!setting) return false;
     int number = 0;
     if (setting->words.empty()) {
         if (!whole_number(value, &number) || number < setting->low || number > setting->high) return false;
@@ -126,9 +126,12 @@ std::string setting_names() {
     return listed(names, " and ");
 }
 
-// The file's text; false when it exists but cannot be read (or is far too long for one).
+// The file's text, without the byte order mark some editors begin UTF-8 with; false when it
+// exists but cannot be read (or is far too long for one).
 static bool read_text(const std::string& path, std::string* text, std::string* problem) {
+    constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
     const FileRead read = read_regular_file(path, MAX_SETTINGS_BYTES, text);
+    if (std::string_view(*text).starts_with(UTF8_BOM)) text->erase(0, UTF8_BOM.size());
     if (read.fault == FileFault::NONE || (read.fault == FileFault::CANNOT_OPEN && read.error_number == ENOENT)) return true;
     *problem = read.fault == FileFault::TOO_LARGE     ? "is too long"
                : read.fault == FileFault::NOT_REGULAR ? "is not a regular file"
@@ -136,22 +139,34 @@ static bool read_text(const std::string& path, std::string* text, std::string* p
     return false;
 }
 
-WindowSettings read_settings(const std::string& path) {
-    std::string text, problem;
-    if (path.empty() || !read_text(path, &text, &problem)) {
-        if (!problem.empty()) std::fprintf(stderr, "zelmaro: the settings file %s %s; the defaults hold\n", path.c_str(), problem.c_str());
-        return {};
-    }
+// What is wrong with a line, "" for none: a line of another form, a name of no setting, a value
+// the setting cannot have.
+static std::string line_fault(std::string_view line, WindowSettings* settings) {
+    std::string_view name, value;
+    if (!split_line(line, &name, &value)) return "\"" + std::string(trimmed(line)) + "\" is no name = value line";
+    if (name.empty() || take_setting(name, value, settings)) return "";
+    if (!setting_named(name)) return std::string(name) + " is no setting";
+    return std::string(name) + " needs " + setting_values(name) + ", not \"" + std::string(value) + "\"";
+}
+
+WindowSettings read_settings(const std::string& path, std::string* first_warning) {
     WindowSettings settings;
+    std::string text, problem;
+    if (path.empty()) return settings;
+    if (!read_text(path, &text, &problem)) {
+        std::fprintf(stderr, "zelmaro: the settings file %s %s; the defaults hold\n", path.c_str(), problem.c_str());
+        *first_warning = "the settings file " + problem;
+        return settings;
+    }
     std::istringstream lines(text);
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
-        std::string_view name, value;
-        if (split_line(line, &name, &value) && (name.empty() || take_setting(name, value, &settings))) continue;
-        std::fprintf(stderr, "zelmaro: the settings file %s has a bad line %d (\"%s\"); the defaults hold\n",
-                     path.c_str(), number, std::string(trimmed(line)).c_str());
-        return {};
+        const std::string fault = line_fault(line, &settings);
+        if (fault.empty()) continue;
+        const std::string warning = "line " + std::to_string(number) + ": " + fault;
+        std::fprintf(stderr, "zelmaro: the settings file %s, %s; the line is skipped\n", path.c_str(), warning.c_str());
+        if (first_warning->empty()) *first_warning = "settings file " + warning;
     }
     return settings;
 }
