@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -101,6 +103,20 @@ TEST_F(SdlWindow, ControllerButtonsTypeTheirKeys) {
         press(c.button);
         EXPECT_EQ(pressed, c.key.empty() ? Keys{} : Keys{c.key}) << "button " << c.button;
     }
+}
+
+// SDL looks at an open controller only when the window asks it to, so a wait for events with no
+// end must still come back to ask: a press made meanwhile ends it.
+TEST_F(SdlWindow, APressEndsAWaitWithNoEnd) {
+    plug_in_pad();
+    std::thread presser([this] {
+        SDL_Delay(200);
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    });
+    Input input;
+    while (!backend.poll_input(&input)) backend.idle(INFINITY);
+    presser.join();
+    EXPECT_EQ(std::get<PadButton>(input), PadButton::A);
 }
 
 TEST_F(SdlWindow, StartPausesAPictureOfPlay) {

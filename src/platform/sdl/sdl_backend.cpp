@@ -24,6 +24,7 @@
 #include "common/cp866.h"
 #include "common/palette.h"
 #include "platform/backend.h"
+#include "platform/sdl/display_wait.h"
 #include "platform/sdl/frame_expansion.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/screenshot.h"
@@ -36,6 +37,9 @@
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
 constexpr double TONE_CHECK_SECONDS = 0.1;   // while tones sound, how often a wait looks whether they are over
+// While a controller is open, how often a wait looks at it: once a tick of the game's 18.2 Hz
+// clock, so a press is answered within one.
+constexpr double GAMEPAD_CHECK_SECONDS = 1 / 18.2;
 
 struct SdlState {
     SdlOptions options;
@@ -58,6 +62,7 @@ struct SdlState {
     double start_seconds = 0;         // local seconds since midnight when the display opened
     Uint64 start_counter = 0;
     SDL_Rect windowed{};              // the window's place and size before full screen
+    int display_socket = -1;          // the X display's, to wait on; -1 for another display
     TitleNote title_note;
 };
 
@@ -178,6 +183,7 @@ static bool sdl_open_display() {
     if (!sdl.texture) return false;
     SDL_SetWindowMinimumSize(sdl.window, FRAME_MAX_WIDTH / 2, FRAME_MAX_HEIGHT / 2);
     place_unmanaged_window(sdl.window);
+    sdl.display_socket = display_socket(sdl.window);
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0)
         sdl.frame_seconds = 1.0 / mode.refresh_rate;
@@ -327,20 +333,38 @@ static void handle_event(const SDL_Event& event) {
     }
 }
 
-// Until an event, or until wake_seconds on the clock when it is finite.
+// Until an event, or until wake_seconds on the clock when it is finite. While a controller is
+// open, SDL hears of it only when asked, here once a tick meanwhile; on an X display the wait
+// is then the display's socket's, as SDL's own wakes dearly.
 static bool wait_for_event(double wake_seconds, SDL_Event* event) {
-    if (std::isinf(wake_seconds)) return SDL_WaitEvent(event);
-    const double wait_ms = std::ceil((wake_seconds - sdl_clock_seconds()) * 1000);
-    return wait_ms > 0 && SDL_WaitEventTimeout(event, static_cast<int>(std::min(wait_ms, 1e6)));
+    for (bool display_news = true;;) {
+        const double now = sdl_clock_seconds();
+        const bool gamepad_open = update_gamepads();
+        const double until = gamepad_open ? std::min(wake_seconds, now + GAMEPAD_CHECK_SECONDS) : wake_seconds;
+        const int wait_ms =
+            std::isinf(until) ? -1 : static_cast<int>(std::clamp(std::ceil((until - now) * 1000), 0.0, 1e6));
+        if (gamepad_open && sdl.display_socket >= 0) {
+            if (display_news) SDL_PumpEvents();   // else the controllers' events alone can have come
+            if (SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
+            if (wait_ms == 0) return false;
+            display_news = wait_for_display(sdl.display_socket, wait_ms);
+            continue;
+        }
+        if (wait_ms < 0) return SDL_WaitEvent(event);
+        if (wait_ms == 0) return false;
+        if (SDL_WaitEventTimeout(event, wait_ms)) return true;
+        if (until == wake_seconds) return false;
+    }
 }
 
 // Events first; a changed screen is shown at most once per display refresh; then, when nothing
 // came, a wait for the next event until wake_seconds on the clock (for ever when it is
 // infinite), or sooner when a changed picture or the end of a title note falls due, or while
 // tones sound, so the device rests soon after the last. So the game's busy loops leave the
-// processor alone, while a key or a closed window still ends the wait at once.
+// processor alone, while a key, a button or a closed window still ends the wait in time.
 static void serve_window(double wake_seconds) {
     const bool sounding = !pause_idle_tone_output();
+    update_gamepads();
     bool anything_new = false;
     for (SDL_Event event; SDL_PollEvent(&event);) {
         handle_event(event);
