@@ -33,6 +33,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sound_keys.h"
 #include "platform/sdl/unmanaged_window.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_title.h"
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
@@ -182,6 +183,7 @@ static bool sdl_open_display() {
                                         FRAME_MAX_WIDTH, FRAME_MAX_HEIGHT);
     if (!sdl.texture) return false;
     SDL_SetWindowMinimumSize(sdl.window, FRAME_MAX_WIDTH / 2, FRAME_MAX_HEIGHT / 2);
+    set_window_icon(sdl.window);
     place_unmanaged_window(sdl.window);
     sdl.display_socket = display_socket(sdl.window);
     SDL_DisplayMode mode;
