@@ -5,6 +5,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <optional>
@@ -136,6 +138,25 @@ static void close_window() {
     sdl.window = nullptr;
 }
 
+// Where no Wayland display can be reached (no XDG_RUNTIME_DIR, and WAYLAND_DISPLAY no path of its
+// own), the Wayland library that SDL tries after X still says so on standard error, in lines of
+// its own before the game's word on the missing display; SDL starts with standard error sent
+// nowhere then.
+static bool init_video() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool quiet = !std::getenv("XDG_RUNTIME_DIR") && !(wayland && wayland[0] == '/');
+    const int saved_error = quiet ? dup(STDERR_FILENO) : -1;
+    const int nowhere = saved_error >= 0 ? open("/dev/null", O_WRONLY) : -1;
+    if (nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (nowhere >= 0) {
+        dup2(saved_error, STDERR_FILENO);
+        close(nowhere);
+    }
+    if (saved_error >= 0) close(saved_error);
+    return started;
+}
+
 // Asked in a child process before SDL starts here: a GL context leaves its rasteriser's threads
 // behind in the process that made it, even once it is gone.
 static bool accelerated_renderer_is_software() {
@@ -143,7 +164,7 @@ static bool accelerated_renderer_is_software() {
     if (child < 0) return false;
     if (child == 0) {
         bool software = false;
-        if (SDL_Init(SDL_INIT_VIDEO) == 0 && !shows_nothing()) {
+        if (init_video() && !shows_nothing()) {
             SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
             SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
             software = renderer && renders_gl_in_software(renderer);
@@ -170,7 +191,7 @@ static bool sdl_open_display() {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");   // the window's surface without GL
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || shows_nothing()) return false;
+    if (!init_video() || shows_nothing()) return false;
     int scale = window_scale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // nearest neighbour
     Uint32 flags = SDL_WINDOW_RESIZABLE | (sdl.options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
