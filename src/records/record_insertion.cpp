@@ -45,13 +45,37 @@ RecordTable insert_result(const RecordTable& table, int new_place, const std::st
 }
 
 // A pad player's letters, chosen at the cursor with Up and Down: A–Z, А–Я, 0–9 and the blank.
-static const std::string PAD_LETTERS =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ" + to_cp866("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ") + "0123456789 ";
+static const std::string LATIN_LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+static const std::string CYRILLIC_LETTERS = to_cp866("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+static const std::string PAD_LETTERS = LATIN_LETTERS + CYRILLIC_LETTERS + "0123456789 ";
 constexpr int NO_CANDIDATE = -1;   // no pad button pressed yet: the field shows the name alone
+
+// Beside the name field, framed as it is, the alphabet of the candidate, since А, В, Е, К, М, Н,
+// О, Р, С, Т and Х of the one look just like letters of the other.
+static const PictureStep ALPHABET_TAG[] = {
+    Box{367, 255, 392, 272, 15},
+    Box{366, 254, 393, 273, 0},
+};
+constexpr int ALPHABET_COLUMN = 47;   // inside the tag's frames
+constexpr int WINDOW_COLOUR = 7;
+
+static void show_alphabet(int candidate) {
+    if (candidate == NO_CANDIDATE) {
+        fill_box(366, 254, 393, 273, WINDOW_COLOUR);
+        return;
+    }
+    draw_picture(ALPHABET_TAG, 0, 0);
+    const int letter = candidate - static_cast<int>(LATIN_LETTERS.size());
+    set_color(CANDIDATE_COLOUR);
+    locate(NAME_ROW, ALPHABET_COLUMN);
+    print_text(letter < 0 ? "LAT" : letter < static_cast<int>(CYRILLIC_LETTERS.size()) ? shown_text("РУС") : "0-9");
+    new_line();
+    set_color(NAME_COLOUR);
+}
 
 // The name, and after it a pad player's candidate letter (an index into PAD_LETTERS) in its
 // own colour over a line of that colour, so that even the blank shows and no candidate looks
-// taken.
+// taken, with its alphabet beside the field.
 static void show_name(const std::string& name, int candidate) {
     locate(NAME_ROW, NAME_COLUMN);
     print_text(std::string(NAME_LENGTH, ' '));
@@ -59,7 +83,9 @@ static void show_name(const std::string& name, int candidate) {
     locate(NAME_ROW, NAME_COLUMN);
     print_text(name);
     new_line();
-    if (candidate == NO_CANDIDATE || static_cast<int>(name.size()) == NAME_LENGTH) return;
+    if (static_cast<int>(name.size()) == NAME_LENGTH) candidate = NO_CANDIDATE;
+    show_alphabet(candidate);
+    if (candidate == NO_CANDIDATE) return;
     const int column = NAME_COLUMN + static_cast<int>(name.size());
     set_color(CANDIDATE_COLOUR);
     locate(NAME_ROW, column);
