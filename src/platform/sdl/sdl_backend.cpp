@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/cp866.h"
 #include "common/palette.h"
@@ -33,6 +34,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/software_window.h"
 #include "platform/sdl/sound_keys.h"
 #include "platform/sdl/unmanaged_window.h"
 #include "platform/sdl/window_icon.h"
@@ -50,6 +52,7 @@ struct SdlState {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;   // FRAME_MAX_WIDTH × FRAME_MAX_HEIGHT, the shown part top left
     SDL_Texture* sharp = nullptr;     // the picture enlarged by whole numbers, before the last step
+    bool software = false;            // no renderer: the picture drawn into the window's surface
     int sharp_width = 0;
     int sharp_height = 0;
     int shown_width = 0;              // size of the picture in the texture
@@ -198,11 +201,18 @@ static bool sdl_open_display() {
     sdl.windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FRAME_MAX_WIDTH * scale, FRAME_MAX_HEIGHT * scale};
     sdl.window = SDL_CreateWindow("Zelmaro", sdl.windowed.x, sdl.windowed.y, sdl.windowed.w, sdl.windowed.h, flags);
     if (sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    SDL_RendererInfo info;
+    if (sdl.renderer && SDL_GetRendererInfo(sdl.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        SDL_DestroyRenderer(sdl.renderer);
+        sdl.renderer = nullptr;
+        sdl.software = software_window_usable(sdl.window);
+        if (!sdl.software) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    }
     if (sdl.renderer) SDL_RenderSetVSync(sdl.renderer, 1);   // no tearing, where the renderer can wait
     if (sdl.renderer)
         sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         FRAME_MAX_WIDTH, FRAME_MAX_HEIGHT);
-    if (!sdl.texture) return false;
+    if (!sdl.texture && !sdl.software) return false;
     SDL_SetWindowMinimumSize(sdl.window, FRAME_MAX_WIDTH / 2, FRAME_MAX_HEIGHT / 2);
     set_window_icon(sdl.window);
     place_unmanaged_window(sdl.window);
@@ -219,6 +229,13 @@ static bool sdl_open_display() {
     if (!sdl.options.settings_warning.empty())
         sdl.title_note = title_note(sdl.options.settings_warning, sdl_clock_seconds());
     return true;
+}
+
+// Where the picture lies in a window drawn in software; nowhere before the first.
+static PictureFit software_fit() {
+    if (sdl.shown_width == 0) return {};
+    return software_window_fit(sdl.window, sdl.shown_width, sdl.shown_height, sdl.options.square_pixels,
+                               sdl.options.integer_scale);
 }
 
 // The texture enlarged by whole numbers into the sharp texture (nearest neighbour), then that
@@ -243,6 +260,10 @@ static void copy_sharply(const SDL_Rect& source, const SDL_Rect& target, int sha
 
 // Copies the texture's picture into the window, centred, as fit_picture places it.
 static void render_window() {
+    if (sdl.software) {
+        show_whole_picture(sdl.window, sdl.shown_pixels, sdl.shown_width, sdl.shown_height, software_fit());
+        return;
+    }
     int window_width = 0, window_height = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &window_width, &window_height);
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
@@ -262,10 +283,11 @@ static void render_window() {
 
 // Expands and uploads only the runs of rows that differ from the picture shown, and shows the
 // window anew only when there were any: the game redraws some marks on every pass of its loops.
+// A window drawn in software takes just the columns of each run that differ.
 static void show_frame(const uint8_t* pixels, int width, int height) {
     if (width <= 0) return;
     const bool same_size = width == sdl.shown_width && height == sdl.shown_height;
-    bool uploaded = false;
+    std::vector<SDL_Rect> parts;
     auto row_changed = [&](int y) {
         return !same_size || !std::equal(pixels + y * width, pixels + (y + 1) * width, sdl.shown_pixels + y * width);
     };
@@ -276,23 +298,40 @@ static void show_frame(const uint8_t* pixels, int width, int height) {
         }
         int end = y + 1;
         while (end < height && row_changed(end)) ++end;
-        SDL_Rect rows{0, y, width, end - y};
-        void* texture_pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(sdl.texture, &rows, &texture_pixels, &pitch) != 0) return;
-        for (int row = y; row < end; ++row)
-            expand_through_palette(pixels + row * width,
-                                   reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texture_pixels) + (row - y) * pitch),
-                                   width);
-        SDL_UnlockTexture(sdl.texture);
+        SDL_Rect part{0, y, width, end - y};
+        if (sdl.software && same_size) {
+            int left = width, right = 0;
+            for (int row = y; row < end; ++row) {
+                const uint8_t* now = pixels + row * width;
+                const uint8_t* shown = sdl.shown_pixels + row * width;
+                const int first = static_cast<int>(std::mismatch(now, now + width, shown).first - now);
+                int last = width;
+                while (last > first && now[last - 1] == shown[last - 1]) --last;
+                left = std::min(left, first);
+                right = std::max(right, last);
+            }
+            part = {left, y, right - left, end - y};
+        } else if (!sdl.software) {
+            void* texture_pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(sdl.texture, &part, &texture_pixels, &pitch) != 0) return;
+            for (int row = y; row < end; ++row)
+                expand_through_palette(pixels + row * width,
+                                       reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texture_pixels) + (row - y) * pitch),
+                                       width);
+            SDL_UnlockTexture(sdl.texture);
+        }
         std::copy(pixels + y * width, pixels + end * width, sdl.shown_pixels + y * width);
-        uploaded = true;
+        parts.push_back(part);
         y = end;
     }
-    if (!uploaded) return;
+    if (parts.empty()) return;
     sdl.shown_width = width;
     sdl.shown_height = height;
-    render_window();
+    if (sdl.software && same_size)
+        show_picture_parts(sdl.window, sdl.shown_pixels, width, height, software_fit(), parts);
+    else
+        render_window();
 }
 
 static void sdl_present(const Frame& frame) {
