@@ -1,6 +1,6 @@
 // The SDL window: the screen expanded through the palette into a streaming texture once per
 // displayed frame and copied into the largest 4:3 frame that fits, with vsync where the renderer
-// has it; the events, handed to the keys, the pad, full screen, the sound keys and the
+// has it, or where SDL would draw in software, scaled into the window's surface part by part; the events, handed to the keys, the pad, full screen, the sound keys and the
 // screenshot; the waits, and the wall clock.
 #include "platform/sdl/sdl_backend.h"
 
