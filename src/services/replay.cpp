@@ -24,7 +24,7 @@ struct Recorder {
     uint64_t last_item = 0;      // the reading of the last item
     double ticks = 0;            // the clock at the reading before
     bool focus = true;
-    bool at_result = false;      // the readings are all written; the name may follow
+    bool at_result = false;      // the game's readings are written; the name window's follow
 };
 
 static Recorder recorder;
@@ -70,7 +70,7 @@ void begin_recording(int fd, const std::string& path, Replay replay, double cloc
 bool replay_recording() { return recorder.fd >= 0; }
 
 void note_reading(double clock_ticks) {
-    if (recorder.fd < 0 || recorder.at_result) return;
+    if (recorder.fd < 0) return;
     ++recorder.reading;
     if (clock_ticks == recorder.ticks) return;
     ReplayItem item;
@@ -81,14 +81,22 @@ void note_reading(double clock_ticks) {
 }
 
 void note_key(const std::string& key) {
-    if (recorder.fd < 0 || recorder.at_result || key.empty()) return;
+    if (recorder.fd < 0 || key.empty()) return;
     ReplayItem item;
     item.key = key;
     add_item(item);
 }
 
+void note_button(PadButton button) {
+    if (recorder.fd < 0) return;
+    ReplayItem item;
+    item.change = ReplayChange::BUTTON;
+    item.button = button;
+    add_item(item);
+}
+
 void note_focus(bool focus) {
-    if (recorder.fd < 0 || recorder.at_result || focus == recorder.focus) return;
+    if (recorder.fd < 0 || focus == recorder.focus) return;
     recorder.focus = focus;
     ReplayItem item;
     item.change = ReplayChange::FOCUS;
@@ -97,7 +105,7 @@ void note_focus(bool focus) {
 }
 
 void write_recorded_result(ReplayResult result) {
-    if (recorder.fd < 0) return;
+    if (recorder.fd < 0 || recorder.at_result) return;
     result.readings = recorder.reading + 1;
     end_replay_tokens(&recorder.tokens);
     write_out(recorder.tokens.text + format_replay_result(result));
@@ -107,7 +115,9 @@ void write_recorded_result(ReplayResult result) {
 
 void end_recording(const std::optional<std::string>& player_name) {
     if (recorder.fd < 0) return;
-    if (player_name) write_out(format_replay_name(*player_name));
+    end_replay_tokens(&recorder.tokens);
+    if (recorder.at_result) write_out(recorder.tokens.text);   // the name window's readings
+    if (player_name && recorder.fd >= 0) write_out(format_replay_name(*player_name));
     if (recorder.fd >= 0) ::close(recorder.fd);
     recorder.fd = -1;
 }
@@ -116,9 +126,12 @@ void end_recording(const std::optional<std::string>& player_name) {
 
 struct Player {
     bool playing = false;
-    std::vector<ReplayItem> items;
-    size_t next_item = 0;
-    uint64_t repeats_done = 0;     // steps of the clock item at next_item
+    const Replay* replay = nullptr;
+    ReplayItemReader items;
+    bool in_name_window = false;   // reading the name window's items
+    bool has_item = false;
+    ReplayItem item;               // the next item to apply
+    uint64_t steps_done = 0;       // of the clock item at hand
     uint64_t next_item_reading = 0;
     uint64_t reading = 0;          // the next reading to hand out
     uint64_t end_reading = 0;      // no reading of this index or later was taken
@@ -133,6 +146,7 @@ struct Player {
     double anchor_seconds = 0;     // the machine's clock at which the replay's clock stood at anchor_ticks
     double anchor_ticks = 0;
     bool stopped = false, ran_out = false, closed = false;
+    bool diverged = false;
     uint64_t divergence = 0;
 };
 
@@ -146,47 +160,63 @@ static void show_speed() {
     set_notice(text);
 }
 
+// Takes the next item of the text at hand; its gap counts from the item before.
+static void take_next_item() {
+    player.has_item = next_replay_item(&player.items, &player.item);
+    player.steps_done = 0;
+    if (player.has_item) player.next_item_reading += player.item.gap;
+}
+
 void begin_playback(const Replay& replay, bool paced, double machine_seconds) {
     player = Player{};
     player.playing = true;
-    player.items = replay.items;
+    player.replay = &replay;
+    player.items.rest = replay.items;
     player.paced = paced;
     player.ticks = static_cast<double>(replay.start_ticks);
     player.anchor_ticks = player.ticks;
     player.anchor_seconds = machine_seconds;
-    uint64_t readings = 0;
-    for (const ReplayItem& item : replay.items) readings += replay_item_readings(item);
-    player.end_reading = replay.result ? replay.result->readings : readings + 1;
+    player.end_reading = replay.result ? replay.result->readings : replay.item_readings;
     player.end_closed = replay.result && replay.result->end == ReplayEnd::CLOSED;
-    if (!player.items.empty()) player.next_item_reading = player.items[0].gap;
+    take_next_item();
     show_speed();
 }
 
 bool replay_playing() { return player.playing; }
+
+bool playback_holds_name_window() { return !player.replay->name_items.empty(); }
+
+void play_name_window() {
+    player.in_name_window = true;
+    player.items.rest = player.replay->name_items;
+    player.end_reading = player.replay->name_window_end;
+    player.end_closed = false;
+    take_next_item();   // all the game's items are played: the gap counts from its last
+}
 
 void end_playback() {
     player.playing = false;
     set_notice("");
 }
 
-// Applies the items of the reading being taken; a key goes to *key.
-static void apply_items(std::string* key) {
-    while (player.next_item < player.items.size() && player.next_item_reading == player.reading) {
-        const ReplayItem& item = player.items[player.next_item];
+// Applies the items of the reading being taken; a key or button goes to *reading.
+static void apply_items(PlayedReading* reading) {
+    while (player.has_item && player.next_item_reading == player.reading) {
+        const ReplayItem& item = player.item;
         switch (item.change) {
-            case ReplayChange::KEY: *key = item.key; break;
+            case ReplayChange::KEY: reading->key = item.key; break;
+            case ReplayChange::BUTTON: reading->button = item.button; break;
             case ReplayChange::FOCUS: player.focus = item.focus; break;
             case ReplayChange::CLOCK:
                 player.ticks += static_cast<double>(item.ticks);
                 player.clock_moved = true;
                 break;
         }
-        if (item.change == ReplayChange::CLOCK && ++player.repeats_done < item.repeat * (1 + item.more_gaps.size())) {
-            player.next_item_reading += replay_step_gap(item, player.repeats_done);
+        if (item.change == ReplayChange::CLOCK && ++player.steps_done < item.repeat * (1 + item.more_gaps.size())) {
+            player.next_item_reading += replay_step_gap(item, player.steps_done);
             continue;
         }
-        player.repeats_done = 0;
-        if (++player.next_item < player.items.size()) player.next_item_reading += player.items[player.next_item].gap;
+        take_next_item();
     }
 }
 
@@ -199,10 +229,16 @@ PlayedReading next_played_reading(ReadingKind kind) {
         reading.focus = player.focus;
         return reading;
     }
-    std::string key;
-    apply_items(&key);
-    if (!key.empty() && kind != ReadingKind::KEY && player.divergence == 0) player.divergence = player.reading;
-    if (kind == ReadingKind::KEY) reading.key = key;
+    apply_items(&reading);
+    // A key where the game read none: it went another way, and ends there.
+    if ((!reading.key.empty() || reading.button) && kind != ReadingKind::KEY && !player.diverged) {
+        player.diverged = true;
+        player.divergence = player.reading;
+    }
+    if (kind != ReadingKind::KEY) {
+        reading.key.clear();
+        reading.button.reset();
+    }
     ++player.reading;
     reading.clock_ticks = player.ticks;
     reading.focus = player.focus;
@@ -237,8 +273,10 @@ void playback_viewer_key(const std::string& key, double machine_seconds) {
     show_speed();
 }
 
-bool playback_stopped() { return player.stopped; }
+bool playback_stopped() { return player.stopped || player.diverged; }
 bool playback_ran_out() { return player.ran_out; }
 bool playback_closed() { return player.closed; }
-uint64_t playback_divergence() { return player.divergence; }
+std::optional<uint64_t> playback_divergence() {
+    return player.diverged ? std::optional(player.divergence) : std::nullopt;
+}
 uint64_t playback_readings() { return player.reading; }

@@ -19,10 +19,12 @@ bool replay_recording();
 // One reading, with the clock in whole ticks as it stood; then the key or focus it read.
 void note_reading(double clock_ticks);
 void note_key(const std::string& key);
+void note_button(PadButton button);
 void note_focus(bool focus);
-// The result (its reading count filled in here), after the items; the file stays open for the name.
+// The result (its reading count filled in here), after the items; the file stays open for the
+// name window's readings and the name.
 void write_recorded_result(ReplayResult result);
-// The name typed for the result, if any; closes the file.
+// The name window's readings and the name typed for the result, if any; closes the file.
 void end_recording(const std::optional<std::string>& player_name);
 
 // ---- Playback ----
@@ -32,6 +34,10 @@ void end_recording(const std::optional<std::string>& player_name);
 // gone as far, at the viewer's speed.
 void begin_playback(const Replay& replay, bool paced, double machine_seconds);
 bool replay_playing();
+// The replay holds the readings of the name window, after the result.
+bool playback_holds_name_window();
+// Goes on past the result into the name window, to its last reading.
+void play_name_window();
 // Ends the playback: readings come from the machine again.
 void end_playback();
 
@@ -39,6 +45,7 @@ enum class ReadingKind { KEY, FOCUS, CLOCK };
 struct PlayedReading {
     double clock_ticks = 0;
     std::string key;        // KEY: the key read, "" for none
+    std::optional<PadButton> button;   // KEY: a pad's button read as it is
     bool focus = true;
 };
 // Moves on to the next reading. The caller then waits until playback_due_seconds.
@@ -49,12 +56,13 @@ double playback_due_seconds();
 // A key of the viewer's: Space holds and goes on, Right and Left double and halve the speed
 // (1 to 8 times), Escape stops.
 void playback_viewer_key(const std::string& key, double machine_seconds);
-// Where the playback stands: the viewer stopped it, the readings ran past the recorded end
-// (the game went another way), or the recorded window close was reached.
+// Where the playback stands: the viewer stopped it or the game did not read a key the replay
+// holds (the game went another way), the readings ran past the recorded end, or the recorded
+// window close was reached.
 bool playback_stopped();
 bool playback_ran_out();
 bool playback_closed();
-// The first reading at which the game did not read a key the replay holds; 0 when none.
-uint64_t playback_divergence();
+// The first reading at which the game did not read a key the replay holds, if any.
+std::optional<uint64_t> playback_divergence();
 // Readings handed out so far.
 uint64_t playback_readings();

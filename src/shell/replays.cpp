@@ -41,6 +41,8 @@ struct Replays {
     std::vector<int> field_steps;
     const Replay* playing = nullptr;
     bool paced = false;
+    std::optional<ReplayResult> played;   // the result the played game came to
+    std::optional<std::string> typed_name;   // the name the played game typed
 };
 
 static Replays replays;
@@ -195,12 +197,25 @@ static void end_game_recording(const std::optional<std::string>& name) {
     if (recorded) prune_replays();
 }
 
-[[noreturn]] static void end_replay(const std::optional<ReplayResult>& played);
+// How a playback ends: at the game's result, after the name window, or with the program.
+enum class PlaybackEnd { RESULT, NAME_WINDOW, PROGRAM };
+[[noreturn]] static void end_replay(PlaybackEnd how, int exit_status = EXIT_NORMAL);
 
 static void game_result(ReplayEnd end) {
     replays.in_game = false;
     const ReplayResult result = result_now(end);
-    if (replays.playing) end_replay(result);
+    if (replays.playing) {
+        replays.played = result;
+        replays.played->readings = playback_readings();
+        // The recorded finished game goes on to its name, the name window's readings there.
+        const std::optional<ReplayResult>& recorded = replays.playing->result;
+        if (end == ReplayEnd::FINISHED && recorded && *replays.played == *recorded && !playback_divergence() &&
+            playback_holds_name_window()) {
+            play_name_window();
+            return;
+        }
+        end_replay(PlaybackEnd::RESULT);
+    }
     write_recorded_result(result);
     if (end == ReplayEnd::FINISHED)
         replays.awaiting_name = true;
@@ -209,6 +224,10 @@ static void game_result(ReplayEnd end) {
 }
 
 void follow_phase_for_replay(Phase from, Phase to) {
+    if (replays.playing && replays.played && from == Phase::RECORD_ENTRY) {
+        if (to == Phase::RECORD_TABLE) replays.typed_name = player_name;
+        end_replay(PlaybackEnd::NAME_WINDOW);
+    }
     if (replays.awaiting_name && from == Phase::RECORD_ENTRY)
         end_game_recording(to == Phase::RECORD_TABLE ? std::optional(player_name) : std::nullopt);
     if (from == Phase::MAIN_MENU && to == Phase::NEW_GAME) {
@@ -227,17 +246,10 @@ void follow_phase_for_replay(Phase from, Phase to) {
     if (from == Phase::PLAY && to == Phase::RECORD_ENTRY) game_result(ReplayEnd::FINISHED);
 }
 
-// A playback the program ends inside (a recorded close, the replay run out) tells its end.
-static void replay_meets_program_end() {
-    if (!replay_playing()) return;
-    if (playback_closed()) end_replay(result_now(ReplayEnd::CLOSED));
-    if (playback_ran_out() && replays.playing->result) end_replay(std::nullopt);
-    if (playback_ran_out()) std::printf("the replay was cut short; it ends here\n");
+void replay_program_ends(int exit_status) {
+    // Stopped by the viewer: nothing to tell.
+    if (replay_playing() && !(playback_stopped() && !playback_divergence())) end_replay(PlaybackEnd::PROGRAM, exit_status);
     end_playback();
-}
-
-void replay_program_ends() {
-    replay_meets_program_end();
     if (replays.in_game && !replays.playing) {
         replays.in_game = false;
         write_recorded_result(result_now(ReplayEnd::CLOSED));
@@ -247,36 +259,70 @@ void replay_program_ends() {
 
 // ---- Playback ----
 
-// Prints what the game came to and whether it is the recorded result; then the end.
-static void end_replay(const std::optional<ReplayResult>& played) {
+// Why the game went another way than recorded; "" when it did not.
+static std::string playback_fault(PlaybackEnd how, uint64_t readings) {
+    if (const std::optional<uint64_t> divergence = playback_divergence())
+        return "the game did not read the key of reading " + std::to_string(*divergence);
+    if (how != PlaybackEnd::PROGRAM || playback_closed()) return "";
+    if (playback_ran_out()) return "the game went on past the recorded end (reading " + std::to_string(readings) + ")";
+    return "the program ended at reading " + std::to_string(readings) + ", before the game's end";
+}
+
+static std::string shown_name(const std::optional<std::string>& name) {
+    return name ? "=" + encode_replay_bytes(*name) : "none";
+}
+
+// The line on the name typed after the result, "" for a game that typed none; *differs when it
+// is not the recorded one.
+static std::string name_verdict(PlaybackEnd how, uint64_t readings, bool* differs) {
     const Replay& replay = *replays.playing;
-    const uint64_t divergence = playback_divergence();
+    std::string fault;
+    if (how == PlaybackEnd::RESULT)
+        return replay.player_name ? "the name is not proved: the replay holds no readings of the name window" : "";
+    if (how == PlaybackEnd::PROGRAM)
+        fault = playback_fault(how, readings);
+    else if (readings != replay.name_window_end)
+        fault = "the name window ended at reading " + std::to_string(readings) + ", recorded " +
+                std::to_string(replay.name_window_end);
+    else if (replays.typed_name != replay.player_name)
+        fault = "typed " + shown_name(replays.typed_name) + ", recorded " + shown_name(replay.player_name);
+    *differs = !fault.empty();
+    if (*differs) return "differs from the recorded name: " + fault;
+    return replay.player_name ? "the name is the one recorded" : "";
+}
+
+// Prints what the game came to, whether it is the recorded result, and whether the name typed is
+// the recorded one; then the end: status 0 when all is as recorded, EXIT_REPLAY_DIFFERS when not.
+static void end_replay(PlaybackEnd how, int exit_status) {
+    const Replay& replay = *replays.playing;
     const uint64_t readings = playback_readings();
+    ReplayResult played = replays.played ? *replays.played : result_now(ReplayEnd::CLOSED);
+    if (!replays.played) played.readings = readings;
+    // A fault after the result is the name's.
+    std::string difference = replays.played ? "" : playback_fault(how, readings);
     end_playback();
-    std::string difference;
-    if (!played) {
-        difference = "the game went on past the recorded end (reading " + std::to_string(readings) + ")";
-    } else {
-        ReplayResult result = *played;
-        result.readings = readings;
-        std::printf("%s\n", describe_replay_result(result).c_str());
-        if (replay.result) difference = replay_result_difference(result, *replay.result);
-    }
-    if (difference.empty() && divergence > 0)
-        difference = "the game did not read the key of reading " + std::to_string(divergence);
+    std::printf("%s\n", describe_replay_result(played).c_str());
+    if (difference.empty() && replay.result) difference = replay_result_difference(played, *replay.result);
     if (!replay.result)
         std::printf("the replay was cut short before its result\n");
     else if (difference.empty())
         std::printf("the result is the one recorded\n");
     else
         std::printf("differs from the recorded result: %s\n", difference.c_str());
+    bool name_differs = false;
+    if (difference.empty()) {
+        const std::string name = name_verdict(how, readings, &name_differs);
+        if (!name.empty()) std::printf("%s\n", name.c_str());
+    }
     std::fflush(stdout);
     if (replays.paced) {
         // The last picture stays until a key, the title saying how it ended.
-        set_notice(played ? "replay ended: total " + std::to_string(played->total) : "replay ended");
+        set_notice("replay ended: total " + std::to_string(played.total));
         if (backend.machine_state().keys_may_come) wait_for_key();
     }
-    end_program(difference.empty() ? EXIT_NORMAL : EXIT_REPLAY_DIFFERS);
+    if (exit_status == EXIT_NORMAL && replay.result && (!difference.empty() || name_differs))
+        exit_status = EXIT_REPLAY_DIFFERS;
+    end_program(exit_status);
 }
 
 void begin_replay(const Replay& replay, bool paced) {

@@ -38,6 +38,14 @@ static ReplayItem key_item(uint64_t gap, const std::string& key) {
     return item;
 }
 
+// The items of the replay, through the reader that plays them.
+static std::vector<ReplayItem> items_of(const Replay& replay) {
+    std::vector<ReplayItem> items;
+    ReplayItemReader reader{replay.items};
+    for (ReplayItem item; next_replay_item(&reader, &item);) items.push_back(item);
+    return items;
+}
+
 static std::string whole_replay(const std::string& body, const std::string& result) {
     Replay head;
     head.program_version = "1.1";
@@ -71,9 +79,10 @@ TEST(ReplayTokens, RoundsOfStepsThatRepeatBecomeOneToken) {
     ASSERT_TRUE(parse_replay(whole_replay(tokens.text, "result lost level 1 lost 4 steps - total 0 readings 207\n"),
                              &replay, &error))
         << error;
-    ASSERT_EQ(replay.items.size(), 3u);
-    EXPECT_EQ(replay_item_readings(replay.items[1]), 16u * 12);
-    EXPECT_EQ(replay_step_gap(replay.items[1], 9), 4u);
+    const std::vector<ReplayItem> items = items_of(replay);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(replay_item_readings(items[1]), 16u * 12);
+    EXPECT_EQ(replay_step_gap(items[1], 9), 4u);
 }
 
 TEST(ReplayTokens, LinesStayShort) {
@@ -104,11 +113,12 @@ TEST(ReplayFile, ReadsBackWhatIsWritten) {
     EXPECT_EQ(replay.table[0].name, "\x80\xa2 %x");
     EXPECT_EQ(replay.table[0].total, 812);
     EXPECT_EQ(replay.start_ticks, 786240u);
-    ASSERT_EQ(replay.items.size(), 6u);
-    EXPECT_EQ(replay.items[1].repeat, 3u);
-    EXPECT_EQ(replay.items[3].ticks, 29u);
-    EXPECT_EQ(replay.items[4].key, KEY_UP);
-    EXPECT_FALSE(replay.items[5].focus);
+    const std::vector<ReplayItem> items = items_of(replay);
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[1].repeat, 3u);
+    EXPECT_EQ(items[3].ticks, 29u);
+    EXPECT_EQ(items[4].key, KEY_UP);
+    EXPECT_FALSE(items[5].focus);
     EXPECT_EQ(replay.result, result);
     EXPECT_EQ(replay.player_name, "AB C");
     EXPECT_EQ(describe_replay_result(result),
@@ -205,7 +215,7 @@ TEST_F(ReplayTest, PlaybackHandsBackTheRecordedReadings) {
         ASSERT_EQ(display_has_focus(), focus[i]) << "reading " << 3 * i + 2;
         ASSERT_EQ(timer(), clocks[i]) << "reading " << 3 * i + 3;
     }
-    EXPECT_EQ(playback_divergence(), 0u);
+    EXPECT_FALSE(playback_divergence());
     EXPECT_EQ(run_to_program_end([] { inkey(); }), EXIT_NORMAL);
     EXPECT_TRUE(playback_ran_out());
     end_playback();
@@ -215,7 +225,8 @@ TEST_F(ReplayTest, PlaybackHandsBackTheRecordedReadings) {
 TEST(ReplayPacing, SpeedAndHoldMoveTheDueTimes) {
     Replay replay;
     replay.start_ticks = 1000;
-    replay.items = {key_item(0, KEY_ENTER), clock_item(1, 182), clock_item(1, 182), clock_item(1, 182)};
+    replay.items = tokens_of({key_item(0, KEY_ENTER), clock_item(1, 182), clock_item(1, 182), clock_item(1, 182)});
+    replay.item_readings = 4;
     begin_playback(replay, true, 50);
     next_played_reading(ReadingKind::KEY);
     EXPECT_LT(playback_due_seconds(), 0) << "the Enter is due at once";
