@@ -430,7 +430,7 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
         return false;
     }
     int version = 0;
-    if (words.size() < 2 || !parse_number(words[1], &version) || (words[1][0] == '0'))
+    if (words.size() < 2 || !parse_number(words[1], &version) || (words[1].size() > 1 && words[1][0] == '0'))
         return fault("no format version");
     if (version < 1 || version > REPLAY_FORMAT_VERSION) {
         *error = "made in replay format version " + std::string(words[1]) + "; this program plays versions 1 and " +

@@ -125,6 +125,60 @@ TEST(ReplayFile, ReadsBackWhatIsWritten) {
               "finished: 3 fields passed, 1 mower lost, steps 600 610 620, total 1830");
 }
 
+// The name window's readings after the result, a pad's button among them, read back and walked
+// reading by reading, the clock counted from the start.
+TEST(ReplayFile, ReadsTheNameWindowAndWalksTheReadings) {
+    ReplayResult result;
+    result.end = ReplayEnd::FINISHED;
+    result.level = 4;
+    result.field_steps = {600, 610, 620};
+    result.total = 1830;
+    result.readings = 20;
+    const std::string text = whole_replay("0k%0D 3t*3 4t2\n", format_replay_result(result) + "7kA 2t 1pup 1pa 2k%0D\n") +
+                             format_replay_name("AB");
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(parse_replay(text, &replay, &error)) << error;
+    EXPECT_EQ(format_replay(replay), text);
+    EXPECT_EQ(replay.name_window_end, 27u);
+    ReplayReadings readings = replay_readings(replay);
+    std::vector<std::string> walked;
+    for (ReplayReading reading; next_replay_reading(&readings, &reading);)
+        walked.push_back(std::to_string(reading.index) + "@" + std::to_string(reading.clock_ticks - replay.start_ticks) +
+                         (reading.in_name_window ? "n" : ""));
+    EXPECT_EQ(walked, (std::vector<std::string>{"0@0", "3@1", "6@2", "9@3", "13@5", "20@5n", "22@6n", "23@6n",
+                                                "24@6n", "26@6n"}));
+    const std::string early = whole_replay("0k%0D 3t*3 4t2\n", format_replay_result(result) + "2kA\n");
+    EXPECT_FALSE(parse_replay(early, &replay, &error));
+    EXPECT_NE(error.find("the name window comes before the result"), std::string::npos) << error;
+}
+
+struct FirstLine {
+    const char* name;
+    std::string line;
+    std::string error;
+};
+
+class ReplayFirstLine : public testing::TestWithParam<FirstLine> {};
+
+TEST_P(ReplayFirstLine, IsCheckedWhole) {
+    const std::string text = whole_replay("0k%0D\n", "result lost level 1 lost 4 steps - total 0 readings 99\n");
+    Replay replay;
+    std::string error;
+    EXPECT_FALSE(parse_replay(GetParam().line + text.substr(text.find('\n')), &replay, &error));
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Head, ReplayFirstLine, testing::Values(
+    FirstLine{"UnknownLanguage", "zelmaro-replay 2 program 1.1 language xx", "line 1: the first line is not"},
+    FirstLine{"NulInVersion", std::string("zelmaro-replay 2 program 1.\0 language ru", 40), "line 1: the first line is not"},
+    FirstLine{"LeadingZero", "zelmaro-replay 01 program 1.1 language ru", "line 1: no format version"},
+    FirstLine{"VersionZero", "zelmaro-replay 0 program 1.1 language ru", "made in replay format version 0"},
+    FirstLine{"TwoSpaces", "zelmaro-replay 2 program 1.1  language ru", "line 1: the first line is not"},
+    FirstLine{"TrailingSpace", "zelmaro-replay 2 program 1.1 language ru ", "line 1: the first line is not"},
+    FirstLine{"NewerVersion", "zelmaro-replay 3 program 1.1 language ru", "this program plays versions 1 and 2 only"}),
+    name_field);
+
 struct BadBody {
     const char* name;
     std::string body;
@@ -156,6 +210,11 @@ INSTANTIATE_TEST_SUITE_P(Tokens, ReplayBadBody, testing::Values(
     BadBody{"RoundOfKeys", "0k%0D 1,1k%41\n", "not an item"},
     BadBody{"EmptyGapInRound", "0k%0D 1,,1t\n", "not an item"},
     BadBody{"NoEnter", "5t\n", "no Enter"},
+    BadBody{"EscapeFirst", "0k%1B 5t\n", "no Enter"},
+    BadBody{"TwoKeysAtOneReading", "0k%0D 5t 0k%00H 0k%00P\n", "two keys at reading 5"},
+    BadBody{"TwoKeysAcrossLines", "0k%0D 5k%00H\n0k%00P\n", "line 14: two keys at reading 5"},
+    BadBody{"UnknownButton", "0k%0D 5pz\n", "not an item"},
+    BadBody{"MoreClockThanTwoDays", "0k%0D 1t1572480*2 1t\n", "more clock than any game takes"},
     BadBody{"ResultTooSoon", "0k%0D 99t\n", "the result comes before the last item"}), name_field);
 
 TEST(ReplayFile, ResultsDifferAtTheFirstItem) {
