@@ -15,7 +15,7 @@
 
 #include "platform/headless/headless.h"
 #include "services/input_clock.h"
-#include "services/replay.h"
+#include "services/replay_recorder.h"
 
 extern char** environ;
 

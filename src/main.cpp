@@ -15,11 +15,11 @@
 #include "platform/sdl/window_settings.h"
 #include "run.h"
 #include "services/program_end.h"
-#include "services/replay.h"
+#include "services/replay_file.h"
 #include "services/screen.h"
 #include "services/texts.h"
 #include "shell/data_folder.h"
-#include "shell/replays.h"
+#include "shell/kept_replays.h"
 
 constexpr int EXIT_BAD_OPTIONS = 2;
 

@@ -9,7 +9,7 @@
 #include "services/program_end.h"
 #include "shell/data_folder.h"
 #include "shell/program_flow.h"
-#include "shell/replays.h"
+#include "shell/kept_replays.h"
 
 bool enter_chosen_folder(const std::string& data_folder, bool user_data, std::string* error) {
     if (!user_data) return enter_data_folder(data_folder, error);

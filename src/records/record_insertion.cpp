@@ -6,7 +6,7 @@
 #include "records/record_save.h"
 #include "services/picture.h"
 #include "services/input_clock.h"
-#include "services/replay.h"
+#include "services/replay_player.h"
 #include "services/screen.h"
 #include "services/texts.h"
 

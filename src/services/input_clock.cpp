@@ -11,7 +11,8 @@
 
 #include "platform/backend.h"
 #include "services/program_end.h"
-#include "services/replay.h"
+#include "services/replay_player.h"
+#include "services/replay_recorder.h"
 #include "services/screen.h"
 
 constexpr double TICKS_PER_DAY = SECONDS_PER_DAY * TICKS_PER_SECOND;

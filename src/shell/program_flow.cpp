@@ -12,7 +12,7 @@
 #include "services/screen.h"
 #include "shell/help_pages.h"
 #include "shell/main_menu.h"
-#include "shell/replays.h"
+#include "shell/replay_phases.h"
 #include "shell/title_screen.h"
 
 Phase current_phase = Phase::TITLE_SCREEN;

@@ -10,7 +10,8 @@
 #include <sstream>
 
 #include "services/input_clock.h"
-#include "services/replay.h"
+#include "services/replay_player.h"
+#include "services/replay_recorder.h"
 #include "services/replay_file.h"
 #include "test_support.h"
 

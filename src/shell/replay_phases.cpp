@@ -1,41 +1,27 @@
-// Recording each game into a file of its own, keeping the last games and the table's games, and
-// playing a replay back to its result.
-#include "shell/replays.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// The game followed for its replay at each change of phase: its recording started and ended
+// with its result and name, and a playback ended wherever the game ends, with its verdict.
+#include "shell/replay_phases.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <numeric>
 #include <optional>
 #include <vector>
 
-#include "common/regular_file.h"
 #include "game/game_state.h"
 #include "records/record_file.h"
 #include "records/record_insertion.h"
 #include "services/input_clock.h"
 #include "services/program_end.h"
-#include "services/replay.h"
+#include "services/replay_player.h"
+#include "services/replay_recorder.h"
 #include "services/screen.h"
 #include "services/texts.h"
-
-namespace fs = std::filesystem;
-
-constexpr int KEPT_LAST_GAMES = 50;
-constexpr std::string_view FILE_PREFIX = "game-";
-constexpr std::string_view FILE_SUFFIX = ".replay";
-constexpr int NAMES_PER_SECOND = 1000;
+#include "shell/kept_replays.h"
 
 struct Replays {
-    std::string folder;            // "" keeps none
     bool in_game = false;          // recording or playing a game not yet at its result
     bool awaiting_name = false;    // recorded a finished game: the name comes after the result
     std::vector<int> field_steps;
@@ -46,122 +32,6 @@ struct Replays {
 };
 
 static Replays replays;
-
-void keep_replays_in(const std::string& folder) { replays.folder = folder; }
-
-// ---- Files ----
-
-// The whole replay file; false with the reason when it cannot be read.
-static bool read_file(const std::string& path, std::string* bytes, std::string* reason) {
-    *reason = file_fault_reason(read_regular_file(path, REPLAY_FILE_LIMIT, bytes), REPLAY_FILE_LIMIT);
-    return reason->empty();
-}
-
-bool read_replay_file(const std::string& path, Replay* replay, std::string* error) {
-    std::string bytes, reason;
-    if (!read_file(path, &bytes, &reason) || !parse_replay(bytes, replay, &reason)) {
-        *error = "the replay " + path + ": " + reason;
-        return false;
-    }
-    return true;
-}
-
-// game-YYYYMMDD-HHMMSS-NNN.replay by the local time: the names sort as the games were played.
-static int create_replay_file(std::string* path) {
-    std::error_code failure;
-    fs::create_directories(replays.folder, failure);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    for (int number = 0; number < NAMES_PER_SECOND; ++number) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s%s-%03d%s", FILE_PREFIX.data(), stamp, number, FILE_SUFFIX.data());
-        *path = (fs::path(replays.folder) / name).string();
-        const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-struct KeptReplay {
-    std::string path;
-    std::optional<Replay> replay;   // none when the file is ours but cannot be read whole
-};
-
-// The files of this format that the game wrote, oldest first.
-static std::vector<KeptReplay> kept_replays(const std::string& folder) {
-    std::vector<KeptReplay> kept;
-    std::error_code failure;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(FILE_PREFIX) || !name.ends_with(FILE_SUFFIX) || !entry.is_regular_file(failure) ||
-            entry.is_symlink(failure))
-            continue;
-        std::string bytes, reason;
-        read_file(entry.path().string(), &bytes, &reason);
-        if (!bytes.starts_with(std::string(REPLAY_FORMAT_NAME) + " ")) continue;
-        Replay replay;
-        KeptReplay file{entry.path().string(), std::nullopt};
-        if (reason.empty() && parse_replay(bytes, &replay, &reason)) file.replay = std::move(replay);
-        kept.push_back(std::move(file));
-    }
-    std::sort(kept.begin(), kept.end(), [](const KeptReplay& a, const KeptReplay& b) { return a.path < b.path; });
-    return kept;
-}
-
-// For each place of the table, the index of its replay in `kept` or -1: the finished game of
-// the entry's name and total; of two such, the older goes with the higher place.
-static std::array<int, RECORD_PLACES> table_replays(const std::vector<KeptReplay>& kept, const RecordTable& table) {
-    std::array<int, RECORD_PLACES> found;
-    found.fill(-1);
-    std::vector<bool> taken(kept.size());
-    for (int place = 0; place < RECORD_PLACES; ++place) {
-        const RecordEntry& entry = table[place];
-        if (entry.record_steps >= EMPTY_TOTAL) continue;
-        for (size_t i = 0; i < kept.size() && found[place] < 0; ++i) {
-            const std::optional<Replay>& replay = kept[i].replay;
-            if (taken[i] || !replay || !replay->result || replay->result->end != ReplayEnd::FINISHED ||
-                replay->player_name != entry.record_name || replay->result->total != entry.record_steps)
-                continue;
-            taken[i] = true;
-            found[place] = static_cast<int>(i);
-        }
-    }
-    return found;
-}
-
-// Keeps the last games and the table's; removes the other replays the game wrote.
-static void prune_replays() {
-    const std::vector<KeptReplay> kept = kept_replays(replays.folder);
-    std::vector<bool> keep(kept.size());
-    for (size_t i = kept.size() > KEPT_LAST_GAMES ? kept.size() - KEPT_LAST_GAMES : 0; i < kept.size(); ++i) keep[i] = true;
-    for (int index : table_replays(kept, record_table))
-        if (index >= 0) keep[index] = true;
-    for (size_t i = 0; i < kept.size(); ++i)
-        if (!keep[i]) ::unlink(kept[i].path.c_str());
-}
-
-bool find_kept_replay(const std::string& folder, int place, std::string* path, std::string* error) {
-    std::string reason;
-    const std::optional<RecordTable> table = read_records(find_record_file(), &reason);
-    if (!table) {
-        *error = "cannot read the record table " + std::string(RECORD_FILE_NAME) + ": " + reason;
-        return false;
-    }
-    const std::vector<KeptReplay> kept = kept_replays(folder);
-    const int index = table_replays(kept, *table)[place - 1];
-    if (index < 0) {
-        *error = "no replay of place " + std::to_string(place) + " is kept in " + folder;
-        return false;
-    }
-    *path = kept[index].path;
-    return true;
-}
-
-// ---- Following the game ----
 
 static ReplayResult result_now(ReplayEnd end) {
     ReplayResult result;
@@ -175,12 +45,12 @@ static ReplayResult result_now(ReplayEnd end) {
 
 static void begin_game_recording() {
     replays.field_steps.clear();
-    if (replays.folder.empty()) return;
+    if (kept_replays_folder().empty()) return;
     std::string path;
-    const int fd = create_replay_file(&path);
+    const int fd = create_kept_replay_file(&path);
     if (fd < 0) {
         std::fprintf(stderr, "zelmaro: cannot create a replay in %s: %s; the game is not recorded\n",
-                     replays.folder.c_str(), std::strerror(errno));
+                     kept_replays_folder().c_str(), std::strerror(errno));
         return;
     }
     Replay head;
@@ -194,7 +64,7 @@ static void end_game_recording(const std::optional<std::string>& name) {
     const bool recorded = replay_recording();
     end_recording(name);
     replays.awaiting_name = false;
-    if (recorded) prune_replays();
+    if (recorded) prune_kept_replays();
 }
 
 // How a playback ends: at the game's result, after the name window, or with the program.
