@@ -106,11 +106,12 @@ static const char* USAGE =
     "                   the games of the table's entries\n"
     "  --replay FILE    play a replay back, in the window at its own pace: Space holds and goes\n"
     "                   on, Right and Left make it 2, 4, 8 times faster and slower again, Escape\n"
-    "                   ends it; it ends where the game would ask for a name, telling the result\n"
+    "                   ends it; it ends at the result, or after the name window, telling it\n"
     "  --replay-place N play the replay kept for place N (1-10) of the table (in the folder of\n"
     "                   --record-to, else replays/ of the data folder, by default the player's)\n"
     "  --verify FILE    play a replay headless at full speed, with its own record table, and\n"
-    "                   print its result; exit status 0 when it is the one recorded, 3 when not\n"
+    "                   print its result; exit status 0 when it (and the name typed, where the\n"
+    "                   replay holds the name window) is the one recorded, 3 when not\n"
     "  --final-snapshot FILE\n"
     "                   headless or --verify: the last picture of the replay as FILE (.png or .txt)\n"
     "\n"
@@ -124,7 +125,7 @@ static const char* USAGE =
     "(no record table, no display, an unusable data folder, a table that cannot be saved), 2 for\n"
     "bad options, a bad script, a file that is no replay or one cut short before its result, or a\n"
     "snapshot or audio log that cannot be written; 3 for a replay that does not come to its\n"
-    "recorded result.\n";
+    "recorded result or name.\n";
 
 struct Options {
     bool headless = false;

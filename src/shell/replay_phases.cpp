@@ -149,6 +149,9 @@ static std::string name_verdict(PlaybackEnd how, uint64_t readings, bool* differ
     std::string fault;
     if (how == PlaybackEnd::RESULT)
         return replay.player_name ? "the name is not proved: the replay holds no readings of the name window" : "";
+    // A window closed in the name window: the readings end there, and no name was typed.
+    if (how == PlaybackEnd::PROGRAM && playback_ran_out() && !replay.player_name && !playback_divergence())
+        return "";
     if (how == PlaybackEnd::PROGRAM)
         fault = playback_fault(how, readings);
     else if (readings != replay.name_window_end)

@@ -44,6 +44,9 @@ verify unnamed.replay 3 "$result" "the result is the one recorded" "differs from
 # Ended at its result (as a world game's is sent): whole, and no name to prove.
 sed -n '1,/^result/p' "$game" > at_result.replay
 verify at_result.replay 0 "$result" "the result is the one recorded"
+# Closed in the name window: its readings up to the close, and no name.
+grep -v '^name' "$game" | sed '$s/ 0k%0D$//' > closed_in_name.replay
+verify closed_in_name.replay 0 "$result" "the result is the one recorded"
 # A replay of the first format holds no name window: its result verifies, its name is not proved.
 verify "$fixtures/autoplay.replay" 0 "$(cat "$fixtures/autoplay.result")" "the result is the one recorded" \
     "the name is not proved: the replay holds no readings of the name window"
