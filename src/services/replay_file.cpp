@@ -480,7 +480,7 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
         *error = "cut short: no Enter that starts the game";
         return false;
     }
-    replay->items = items_start.substr(0, line.data() - items_start.data());
+    replay->items = items_start.substr(0, (at_result ? line.data() : text.data()) - items_start.data());
     replay->item_readings = count.reading + 1;
     if (!at_result) return true;   // cut short before the result: the items are all there is
     ReplayResult result;

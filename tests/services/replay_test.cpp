@@ -154,6 +154,16 @@ TEST(ReplayFile, ReadsTheNameWindowAndWalksTheReadings) {
     EXPECT_NE(error.find("the name window comes before the result"), std::string::npos) << error;
 }
 
+// A file cut short keeps every item up to its end, the last line's too.
+TEST(ReplayFile, CutShortKeepsItsLastLine) {
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(parse_replay(whole_replay("0k%0D 3t\n5t 2k%00H", ""), &replay, &error)) << error;
+    EXPECT_FALSE(replay.result);
+    EXPECT_EQ(items_of(replay).size(), 4u);
+    EXPECT_EQ(replay.item_readings, 11u);
+}
+
 struct FirstLine {
     const char* name;
     std::string line;
