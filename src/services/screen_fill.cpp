@@ -9,6 +9,9 @@
 #include "services/screen_internal.h"
 
 // Positions on the screen fit 16 bits; the small records keep the fill's memory traffic low.
+// The records are this file's own (a type cannot be static): so are their vectors' functions,
+// which lets the compiler keep the search's inner steps inlined in paint.
+namespace {
 
 // A span of the region, found and marked: one row's run of its pixels.
 struct Run {
@@ -22,6 +25,8 @@ struct Pending {
     int16_t parent_left, parent_right;
     int16_t away;   // +1 or −1
 };
+
+}  // namespace
 
 // Kept between calls: a fill allocates only when it finds more spans than every fill before it.
 static std::vector<Run> runs;
