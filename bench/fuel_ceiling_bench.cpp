@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "autoplay/planner.h"
-#include "field_rules.h"
 #include "game/barrels.h"
 #include "game/game_state.h"
 #include "game/level_end.h"
@@ -73,10 +72,11 @@ static bool keeps_fuel(int level, long long placed_ticks) {
             }
         if (std::floor(BARREL_CHANCE * rnd()) != 5) continue;
         // One put down under the player is not mown over here: it stands still on it.
-        const BarrelCell placed = put_random_barrel(clock);
+        const BarrelCell placed = choose_barrel_cell();
+        lay_barrel(placed, clock);
         const int distance = std::abs(placed.column - CENTRE_COLUMN) + std::abs(placed.row - CENTRE_ROW);
         barrels.push_back({placed.column, placed.row, step + std::max(distance, 1)});
-        expire_old_barrels(clock);
+        take_off_old_barrels([&] { return clock; });
         std::erase_if(barrels, [](const Barrel& barrel) { return cell_code(barrel.column, barrel.row) <= CELL_STONE; });
     }
     return true;
@@ -94,7 +94,8 @@ static void play_games(Tally& tally, double start_clock, int games) {
         long long enter_ticks = std::llround(enter * TICKS_PER_SECOND);
         bool completable = true, clean = true;
         for (int level = 1; level <= LAST_LEVEL; ++level) {
-            lay_field(level, seconds(enter_ticks));
+            reset_field_grid();
+            lay_stones(level, [&] { return seconds(enter_ticks); });
             const long long placed_ticks = enter_ticks + START_PAUSE_TICKS;
             const bool can_complete =
                 attempt_completable(field_grid, START_X / CELL_SIZE, START_Y / CELL_SIZE - 2, game_state.cells_done);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "autoplay/planner.h"
 #include "game/game_state.h"
@@ -38,14 +37,11 @@ struct Autoplay {
     bool planned = false;
     int planned_steps = 0, planned_x = 0, planned_y = 0;
     Facing planned_facing = Facing::LEFT;
-    // The game in play: the field, the mowers and the cells done when its attempt began, and
-    // the steps of every field passed.
+    // The game in play: the field and the cells done when its attempt began.
     bool in_game = false;
     int level = 0;
-    int mowers_at_start = 0;
     int attempt_cells_done = 0;
     double start_clock = 0;
-    std::vector<int> field_steps;
     // Sum over the passed fields of the moves their attempts needed at the fewest: every cell
     // still to count but the last, which completes the field and is never left.
     int lower_bound = 0;
@@ -71,19 +67,19 @@ static const std::string& arrow_for(Facing facing) {
 // One line for the game just ended; after the last game of the report, the summary and the end.
 static void report_game() {
     Autoplay& a = autoplay;
-    const int fields_passed = static_cast<int>(a.field_steps.size());
-    const int mowers_lost = a.mowers_at_start - game_state.mowers_left;
+    const int fields_passed = static_cast<int>(game_state.field_steps.size());
+    const int lost = mowers_lost();
     ++a.games;
     a.games_passed += fields_passed == LAST_LEVEL;
-    a.games_clean += fields_passed == LAST_LEVEL && mowers_lost == 0;
+    a.games_clean += fields_passed == LAST_LEVEL && lost == 0;
     a.games_completable += a.first_attempts == LAST_LEVEL && a.first_attempts_completable;
     a.total_steps += game_state.total_steps;
     a.lower_bounds += a.lower_bound;
     std::string steps;
-    for (int field : a.field_steps) steps += " " + std::to_string(field);
+    for (int field : game_state.field_steps) steps += " " + std::to_string(field);
     std::printf("game %d: fields passed %d, mowers lost %d, steps per field%s, total %d (lower bound %d), "
                 "start clock %.1f\n",
-                a.games, fields_passed, mowers_lost, steps.empty() ? " none" : steps.c_str(),
+                a.games, fields_passed, lost, steps.empty() ? " none" : steps.c_str(),
                 game_state.total_steps, a.lower_bound, a.start_clock);
     if (a.games >= a.report_games) {
         const double percent = 100.0 / a.games;
@@ -104,9 +100,7 @@ static void follow_game() {
     if (!a.in_game && current_phase == Phase::PLAY) {
         a.in_game = true;
         a.level = s.level;
-        a.mowers_at_start = s.mowers_left;
         a.start_clock = timer();
-        a.field_steps.clear();
         a.lower_bound = 0;
         a.first_attempts = 0;
         a.first_attempts_completable = true;
@@ -114,7 +108,6 @@ static void follow_game() {
     if (!a.in_game) return;
     if (s.level > a.level) {
         a.level = s.level;
-        a.field_steps.push_back(s.steps);
         a.lower_bound += CELLS_TO_MOW - a.attempt_cells_done - 1;
     }
     if (current_phase == Phase::PLAY && !a.waiting && s.steps == 0) {
