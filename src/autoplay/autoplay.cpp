@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "autoplay/generous_player.h"
 #include "autoplay/planner.h"
 #include "game/game_state.h"
 #include "game/level_end.h"
@@ -47,8 +48,11 @@ struct Autoplay {
     int lower_bound = 0;
     int first_attempts = 0;   // fields whose first attempt has begun
     bool first_attempts_completable = true;
-    // The games of the report so far.
+    bool generous_kept_fuel = true;   // on every first attempt so far
+    // The games of the report so far; the generous player's games without a loss, and the
+    // autoplay's without a loss in which the generous player ran dry.
     int games = 0, games_passed = 0, games_clean = 0, games_completable = 0;
+    int generous_clean = 0, clean_beyond_generous = 0;
     double total_steps = 0, lower_bounds = 0;
 };
 
@@ -72,7 +76,11 @@ static void report_game() {
     ++a.games;
     a.games_passed += fields_passed == LAST_LEVEL;
     a.games_clean += fields_passed == LAST_LEVEL && lost == 0;
-    a.games_completable += a.first_attempts == LAST_LEVEL && a.first_attempts_completable;
+    const bool completable = a.first_attempts == LAST_LEVEL && a.first_attempts_completable;
+    a.games_completable += completable;
+    const bool generous_clean = completable && a.generous_kept_fuel;
+    a.generous_clean += generous_clean;
+    a.clean_beyond_generous += fields_passed == LAST_LEVEL && lost == 0 && !generous_clean;
     a.total_steps += game_state.total_steps;
     a.lower_bounds += a.lower_bound;
     std::string steps;
@@ -82,12 +90,21 @@ static void report_game() {
                 a.games, fields_passed, lost, steps.empty() ? " none" : steps.c_str(),
                 game_state.total_steps, a.lower_bound, a.start_clock);
     if (a.games >= a.report_games) {
-        const double percent = 100.0 / a.games;
-        std::printf("without losing a mower: %.1f %% passed all three fields\n", percent * a.games_clean);
-        std::printf("all three first attempts completable: %.1f %% of the games\n",
-                    percent * a.games_completable);
-        std::printf("summary: %.1f %% passed all three fields, mean total %.2f× the lower bound\n",
-                    percent * a.games_passed, a.lower_bounds > 0 ? a.total_steps / a.lower_bounds : 0);
+        // Two decimals and the counts: one game of a few thousand is not rounded away.
+        auto share = [&](int games) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.2f %% (%d of %d)", 100.0 * games / a.games, games, a.games);
+            return std::string(text);
+        };
+        std::printf("without losing a mower: %s passed all three fields\n", share(a.games_clean).c_str());
+        std::printf("all three first attempts completable: %s of the games\n", share(a.games_completable).c_str());
+        std::printf("a generous player who cannot foresee the barrels: %s without a loss; the autoplay's share "
+                    "%.3f of it; %d games the autoplay passed without a loss where it ran dry\n",
+                    share(a.generous_clean).c_str(),
+                    a.generous_clean > 0 ? static_cast<double>(a.games_clean) / a.generous_clean : 0,
+                    a.clean_beyond_generous);
+        std::printf("summary: %s passed all three fields, mean total %.2f× the lower bound\n",
+                    share(a.games_passed).c_str(), a.lower_bounds > 0 ? a.total_steps / a.lower_bounds : 0);
     }
     std::fflush(stdout);
     if (a.games >= a.report_games) end_program(EXIT_NORMAL);
@@ -104,6 +121,7 @@ static void follow_game() {
         a.lower_bound = 0;
         a.first_attempts = 0;
         a.first_attempts_completable = true;
+        a.generous_kept_fuel = true;
     }
     if (!a.in_game) return;
     if (s.level > a.level) {
@@ -114,8 +132,13 @@ static void follow_game() {
         a.attempt_cells_done = s.cells_done;
         if (a.first_attempts < s.level) {
             a.first_attempts = s.level;
-            a.first_attempts_completable &= attempt_completable(
-                field_grid, pixel_to_column(s.mower_x), pixel_to_row(s.mower_y), s.cells_done);
+            const bool completable = attempt_completable(field_grid, pixel_to_column(s.mower_x),
+                                                         pixel_to_row(s.mower_y), s.cells_done);
+            a.first_attempts_completable &= completable;
+            // Before the first step the step clock is the placement's, which seeded the barrels.
+            if (a.report_games > 0 && completable)
+                a.generous_kept_fuel &= generous_player_keeps_fuel(
+                    s.level, s.cells_done, std::llround(s.step_clock * TICKS_PER_SECOND));
         }
     }
     if (current_phase == Phase::MAIN_MENU) {

@@ -419,7 +419,9 @@ static std::optional<Facing> barrel_step(const FieldGrid& field, Cell mower, con
         if (same(cell, mower) || code_at(field, cell) <= CELL_STONE || cost == UNREACHED) return;
         const int steps = at(ways.steps, cell);
         // The barrel is taken on arrival: only the cells before it are paid for.
-        const int litres_before = steps + at(ways.waste, cell) - (unmown(field, cell) ? 1 : 2);
+        const int mown_entered = at(ways.waste, cell);
+        const int litres_before = (steps - mown_entered) * step_cost(CELL_GRASS) + mown_entered * step_cost(CELL_MOWN) -
+                                  step_cost(unmown(field, cell) ? CELL_GRASS : CELL_MOWN);
         if (litres_before >= fuel) return;   // the tank would run dry on the way
         const int waste = at(ways.waste, cell) + std::max(0, at(way_back, cell) - 1);
         const int risky_steps = std::max(0, steps - steps_before_risk(field, cell, view));
