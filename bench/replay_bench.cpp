@@ -16,7 +16,7 @@
 extern char** environ;
 
 static void BM_verify_whole_game(benchmark::State& state) {
-    const std::string replay = ZELMARO_SOURCE_DIR "/tests/replays/autoplay.replay";
+    const std::string replay = ZELMARO_SOURCE_DIR "/tests/e2e/fixtures/replays/autoplay.replay";
     char* const arguments[] = {const_cast<char*>(ZELMARO_PROGRAM), const_cast<char*>("--verify"),
                                const_cast<char*>(replay.c_str()), nullptr};
     posix_spawn_file_actions_t quiet;

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "common/numbers.h"
+#include "common/text_lines.h"
 
 constexpr size_t LINE_WIDTH = 72;
 constexpr size_t WAITING_STEPS = 256;   // some 14 s of play in the window
@@ -288,16 +289,7 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
         *error = "larger than " + std::to_string(REPLAY_FILE_LIMIT) + " bytes, more than any game makes";
         return false;
     }
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        if (end == std::string_view::npos) {
-            lines.push_back(text);   // a last line without its end: a file cut short
-            break;
-        }
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end + 1);
-    }
+    const std::vector<std::string_view> lines = lines_of(text);   // a last line without its end: a file cut short
     size_t line = 0;
     auto fault = [&](const std::string& what) {
         *error = "line " + std::to_string(line + 1) + ": " + what;

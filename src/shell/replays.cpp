@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -38,7 +37,6 @@ struct Replays {
     std::string folder;            // "" keeps none
     bool in_game = false;          // recording or playing a game not yet at its result
     bool awaiting_name = false;    // recorded a finished game: the name comes after the result
-    std::vector<int> field_steps;
     const Replay* playing = nullptr;
     bool paced = false;
 };
@@ -165,14 +163,13 @@ static ReplayResult result_now(ReplayEnd end) {
     ReplayResult result;
     result.end = end;
     result.level = game_state.level;
-    result.mowers_lost = std::max(0, STARTING_MOWERS - game_state.mowers_left);
-    result.field_steps = replays.field_steps;
+    result.mowers_lost = mowers_lost();
+    result.field_steps = game_state.field_steps;
     result.total = game_state.total_steps;
     return result;
 }
 
 static void begin_game_recording() {
-    replays.field_steps.clear();
     if (replays.folder.empty()) return;
     std::string path;
     const int fd = create_replay_file(&path);
@@ -217,11 +214,6 @@ void follow_phase_for_replay(Phase from, Phase to) {
         return;
     }
     if (!replays.in_game) return;
-    // Each field passed adds its steps to the total.
-    const int passed = game_state.level - 1;
-    if (static_cast<int>(replays.field_steps.size()) < passed)
-        replays.field_steps.push_back(game_state.total_steps -
-                                      std::accumulate(replays.field_steps.begin(), replays.field_steps.end(), 0));
     if (from == Phase::PLAY && to == Phase::MAIN_MENU) game_result(ReplayEnd::ABANDONED);
     if (from == Phase::LEVEL_START && to == Phase::GAME_OVER) game_result(ReplayEnd::LOST);
     if (from == Phase::PLAY && to == Phase::RECORD_ENTRY) game_result(ReplayEnd::FINISHED);

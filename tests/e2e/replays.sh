@@ -6,7 +6,7 @@
 # in a fresh player's folder too.
 # Usage: replays.sh ZELMARO SOURCE_DIR PNG_PROBE
 source "$(dirname "$0")/common.bash" "$@"
-fixtures="$source_dir/tests/replays"
+fixtures="$source_dir/tests/e2e/fixtures/replays"
 
 # A short game, Escape after a few turns; a plain run keeps nothing but the table.
 cat > game.txt <<'SCRIPT'

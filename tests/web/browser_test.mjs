@@ -352,9 +352,9 @@ const titled = (text, timeout) => page.waitForFunction((want) => {
   const notice = document.getElementById('game-notice');
   return !notice.hidden && notice.textContent === want;
 }, {timeout}, text).then(() => true, () => false);
-fs.copyFileSync(path.join(sourceDir, 'tests/replays/losses.png'), path.join(work, 'losses.png'));
+fs.copyFileSync(path.join(sourceDir, 'tests/e2e/fixtures/replays/losses.png'), path.join(work, 'losses.png'));
 await Promise.all([page.waitForNavigation(),
-  (await page.$('#upload-replay')).uploadFile(path.join(sourceDir, 'tests/replays/losses.replay'))])
+  (await page.$('#upload-replay')).uploadFile(path.join(sourceDir, 'tests/e2e/fixtures/replays/losses.replay'))])
   .catch(() => fail('taking a replay did not start it'));
 if (!await titled('replay', 10e3)) fail(`watching a replay, the notice is "${await noticeOf()}"`);
 await page.keyboard.press('ArrowRight');
