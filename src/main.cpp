@@ -304,7 +304,7 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
 
 static bool find_place_replay(Options* options, std::string* error) {
     if (options->data_folder.empty() && options->record_folder.empty()) options->user_data = true;
-    if ((options->user_data || !options->data_folder.empty()) && !enter_chosen_folder(options->data_folder, options->user_data, error)) return false;
+    if ((options->user_data || !options->data_folder.empty()) && !enter_chosen_folder(options->data_folder, options->user_data, false, error)) return false;
     options->user_data = false;
     options->data_folder.clear();
     std::error_code failure;

@@ -11,14 +11,14 @@
 #include "shell/program_flow.h"
 #include "shell/replays.h"
 
-bool enter_chosen_folder(const std::string& data_folder, bool user_data, std::string* error) {
-    if (!user_data) return enter_data_folder(data_folder, error);
+bool enter_chosen_folder(const std::string& data_folder, bool user_data, bool make, std::string* error) {
+    if (!user_data) return enter_data_folder(data_folder, make, error);
     std::string folder = user_data_folder();
     if (folder.empty()) {
         *error = "Cannot find the data folder: neither XDG_DATA_HOME nor HOME is set";
         return false;
     }
-    return enter_data_folder(folder, error);
+    return enter_data_folder(folder, make, error);
 }
 
 int run(const RunPlan& plan) {
@@ -36,7 +36,7 @@ int run(const RunPlan& plan) {
         // menu no one would read standard error.
         std::string error;
         const bool own_folder = plan.user_data || !plan.data_folder.empty();
-        if (own_folder && !enter_chosen_folder(plan.data_folder, plan.user_data, &error)) fatal_message(error);
+        if (own_folder && !enter_chosen_folder(plan.data_folder, plan.user_data, true, &error)) fatal_message(error);
         std::error_code no_folder;
         if (!plan.record_folder.empty())
             keep_replays_in(plan.record_folder);

@@ -19,9 +19,9 @@ struct RunPlan {
     bool replay_paced = false;     // at its own pace, as watched (not the check)
 };
 
-// Moves the run into the folder of --data-dir (user_data false) or --user-data; false with a
-// message in *error.
-bool enter_chosen_folder(const std::string& data_folder, bool user_data, std::string* error);
+// Moves the run into the folder of --data-dir (user_data false) or --user-data, made when `make`
+// (as enter_data_folder); false with a message in *error.
+bool enter_chosen_folder(const std::string& data_folder, bool user_data, bool make, std::string* error);
 
 // The exit status of the run; the backend is closed.
 int run(const RunPlan& plan);

@@ -289,10 +289,12 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
         return false;
     }
     std::vector<std::string_view> lines;
+    bool cut_line = false;   // the last line ends in the middle of a token
     while (!text.empty()) {
         const size_t end = text.find('\n');
         if (end == std::string_view::npos) {
             lines.push_back(text);   // a last line without its end: a file cut short
+            cut_line = !text.ends_with(' ');
             break;
         }
         lines.push_back(text.substr(0, end));
@@ -340,6 +342,7 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
     for (++line; line < lines.size(); ++line) {
         words = words_of(lines[line]);
         if (!words.empty() && words[0] == "result") break;
+        if (cut_line && line + 1 == lines.size()) words.pop_back();   // the item the cut split goes
         for (std::string_view token : words) {
             ReplayItem item;
             if (!parse_token(token, &item)) return fault("not an item: \"" + std::string(token.substr(0, 40)) + "\"");
