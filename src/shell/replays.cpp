@@ -84,19 +84,19 @@ static int open_replay_folder(const std::string& folder, bool make, std::string*
     std::error_code failure;
     if (make) fs::create_directories(folder, failure);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) *reason = std::strerror(errno);
-    // A link changed meanwhile: the folder opened must be the one checked.
-    struct stat opened, now;
-    *reason = fd < 0 ? *reason : foreign_link_fault(folder);
-    if (fd >= 0 && reason->empty() &&
-        (::fstat(fd, &opened) != 0 || ::stat(folder.c_str(), &now) != 0 || opened.st_ino != now.st_ino ||
-         opened.st_dev != now.st_dev))
-        *reason = "it was changed while it was opened";
-    if (fd >= 0 && !reason->empty()) {
-        ::close(fd);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
         return -1;
     }
-    return fd;
+    // The links may have changed meanwhile: the folder opened must be the one checked.
+    *reason = foreign_link_fault(folder);
+    struct stat opened, now;
+    if (reason->empty() && (::fstat(fd, &opened) != 0 || ::stat(folder.c_str(), &now) != 0 ||
+                            opened.st_ino != now.st_ino || opened.st_dev != now.st_dev))
+        *reason = "it was changed while it was opened";
+    if (reason->empty()) return fd;
+    ::close(fd);
+    return -1;
 }
 
 // game-YYYYMMDD-HHMMSS-NNN.replay by the local time, for the player to read; the keeping goes by
