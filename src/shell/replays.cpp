@@ -138,10 +138,10 @@ static bool unfinished_head(const std::string& bytes) {
            (bytes.size() < format.size() ? format.starts_with(bytes) : bytes.starts_with(format));
 }
 
-// The file of the folder opened as a plain file of the player's, never through a link; -1 else.
-static int open_own_file(int folder_fd, const std::string& name, struct stat* status) {
+// The file of the folder opened as a plain file, never through a link; -1 else.
+static int open_plain_file(int folder_fd, const std::string& name, struct stat* status) {
     const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 && ::fstat(fd, status) == 0 && S_ISREG(status->st_mode) && status->st_uid == ::geteuid()) return fd;
+    if (fd >= 0 && ::fstat(fd, status) == 0 && S_ISREG(status->st_mode)) return fd;
     if (fd >= 0) ::close(fd);
     return -1;
 }
@@ -160,7 +160,7 @@ static std::vector<KeptReplay> kept_replays(int folder_fd) {
     while (const dirent* entry = ::readdir(folder)) {
         KeptReplay file{entry->d_name, {}, false, std::nullopt};
         if (!file.name.starts_with(FILE_PREFIX) || !file.name.ends_with(FILE_SUFFIX)) continue;
-        const int fd = open_own_file(folder_fd, file.name, &file.status);
+        const int fd = open_plain_file(folder_fd, file.name, &file.status);
         if (fd < 0) continue;
         std::string bytes, reason;
         reason = file_fault_reason(read_regular_file(fd, REPLAY_FILE_LIMIT, &bytes), REPLAY_FILE_LIMIT);
@@ -200,12 +200,14 @@ static std::array<int, RECORD_PLACES> table_replays(const std::vector<KeptReplay
     return found;
 }
 
-// Removes the file if it is still the one that was read and no game writes it (holds its lock).
+// Removes the file if it is the player's, still the one that was read, and no game writes it
+// (holds its lock).
 static void remove_unwritten(const KeptReplay& file) {
     struct stat now;
-    const int fd = open_own_file(replays.folder_fd, file.name, &now);
+    const int fd = open_plain_file(replays.folder_fd, file.name, &now);
     if (fd < 0) return;
-    if (now.st_ino == file.status.st_ino && now.st_dev == file.status.st_dev && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    if (now.st_uid == ::geteuid() && now.st_ino == file.status.st_ino && now.st_dev == file.status.st_dev &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
         ::unlinkat(replays.folder_fd, file.name.c_str(), 0);
     ::close(fd);
 }
