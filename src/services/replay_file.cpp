@@ -290,6 +290,7 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
         return false;
     }
     const std::vector<std::string_view> lines = lines_of(text);   // a last line without its end: a file cut short
+    const bool cut_line = !text.empty() && !text.ends_with('\n') && !text.ends_with(' ');   // in the middle of a token
     size_t line = 0;
     auto fault = [&](const std::string& what) {
         *error = "line " + std::to_string(line + 1) + ": " + what;
@@ -332,6 +333,7 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
     for (++line; line < lines.size(); ++line) {
         words = words_of(lines[line]);
         if (!words.empty() && words[0] == "result") break;
+        if (cut_line && line + 1 == lines.size()) words.pop_back();   // the item the cut split goes
         for (std::string_view token : words) {
             ReplayItem item;
             if (!parse_token(token, &item)) return fault("not an item: \"" + std::string(token.substr(0, 40)) + "\"");
