@@ -20,7 +20,7 @@
 extern char** environ;
 
 static void BM_verify_whole_game(benchmark::State& state) {
-    const std::string replay = ZELMARO_SOURCE_DIR "/tests/replays/autoplay.replay";
+    const std::string replay = ZELMARO_SOURCE_DIR "/tests/e2e/fixtures/replays/autoplay.replay";
     char* const arguments[] = {const_cast<char*>(ZELMARO_PROGRAM), const_cast<char*>("--verify"),
                                const_cast<char*>(replay.c_str()), nullptr};
     posix_spawn_file_actions_t quiet;
@@ -43,7 +43,7 @@ BENCHMARK(BM_verify_whole_game)->Unit(benchmark::kMillisecond);
 // readings at a standing clock, and the most clock a replay may cover (two days) at the most
 // readings. Each has the head of the autoplay's game and a result that differs.
 static std::string worst_file(int which) {
-    std::ifstream fixture(ZELMARO_SOURCE_DIR "/tests/replays/autoplay.replay");
+    std::ifstream fixture(ZELMARO_SOURCE_DIR "/tests/e2e/fixtures/replays/autoplay.replay");
     std::string text, line;
     for (int lines = 0; lines < 12 && std::getline(fixture, line); ++lines) text += line + "\n";
     const std::string lost = "result lost level 1 lost 4 steps - total 0 readings ";

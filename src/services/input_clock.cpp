@@ -19,11 +19,6 @@ constexpr double TICKS_PER_DAY = SECONDS_PER_DAY * TICKS_PER_SECOND;
 // Sums of note lengths carry rounding noise far below this; a wait that short is no wait.
 constexpr double CLOCK_SLACK_SECONDS = 1e-9;
 
-struct RandomState {
-    uint64_t state = 0x2545F4914F6CDD1DULL;   // the sequence before any randomize
-    double last = 0;
-};
-
 static RandomState random_state;
 
 struct Keyboard {
@@ -258,6 +253,10 @@ void randomize(double seed) {
 }
 
 double rnd() { return next_random(); }
+
+RandomState random_state_now() { return random_state; }
+
+void restore_random_state(const RandomState& saved) { random_state = saved; }
 
 double rnd(double x) {
     if (x == 0) return random_state.last;

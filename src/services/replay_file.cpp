@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "common/numbers.h"
+#include "common/text_lines.h"
 #include "services/texts.h"
 
 constexpr size_t LINE_WIDTH = 72;
@@ -352,15 +353,6 @@ bool next_replay_reading(ReplayReadings* readings, ReplayReading* reading) {
     return true;
 }
 
-// The next line and whether it ended with LF; false when the text is all read.
-static bool next_line(std::string_view* text, std::string_view* line) {
-    if (text->empty()) return false;
-    const size_t end = std::min(text->find('\n'), text->size());
-    *line = text->substr(0, end);
-    text->remove_prefix(std::min(end + 1, text->size()));
-    return true;
-}
-
 // What the items of a file come to as they are checked: where the last item fell, the clock's
 // ticks in all, and the last key's reading.
 struct ItemCount {
@@ -418,6 +410,14 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
         return false;
     }
     size_t line_number = 1;
+    // A file cut in the middle of a token: the item the cut split goes, and the replay plays to
+    // the item before.
+    const std::string_view whole_text = text;
+    const bool cut_token = !text.empty() && !text.ends_with('\n') && !text.ends_with(' ');
+    auto whole_items = [&](std::string_view items) {
+        const bool at_cut = cut_token && items.data() + items.size() == whole_text.data() + whole_text.size();
+        return at_cut ? items.substr(0, items.find_last_of(" \n") + 1) : items;
+    };
     auto fault = [&](const std::string& what) {
         *error = "line " + std::to_string(line_number) + ": " + what;
         return false;
@@ -474,13 +474,13 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
             at_result = true;
             break;
         }
-        if (const std::string wrong = count_items(line, &count); !wrong.empty()) return fault(wrong);
+        if (const std::string wrong = count_items(whole_items(line), &count); !wrong.empty()) return fault(wrong);
     }
     if (!count.any) {
         *error = "cut short: no Enter that starts the game";
         return false;
     }
-    replay->items = items_start.substr(0, (at_result ? line.data() : text.data()) - items_start.data());
+    replay->items = whole_items(items_start.substr(0, (at_result ? line.data() : text.data()) - items_start.data()));
     replay->item_readings = count.reading + 1;
     if (!at_result) return true;   // cut short before the result: the items are all there is
     ReplayResult result;
@@ -501,9 +501,9 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
             break;
         }
         if (version == 1) return fault("expected the name");
-        if (const std::string wrong = count_items(line, &count); !wrong.empty()) return fault(wrong);
+        if (const std::string wrong = count_items(whole_items(line), &count); !wrong.empty()) return fault(wrong);
         replay->name_window_end = count.reading + 1;
-        replay->name_items = name_items_start.substr(0, text.data() - name_items_start.data());
+        replay->name_items = whole_items(name_items_start.substr(0, text.data() - name_items_start.data()));
     }
     while (next_line(&text, &line)) {
         ++line_number;

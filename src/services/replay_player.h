@@ -6,9 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "common/exit_status.h"
 #include "services/replay_file.h"
-
-constexpr int EXIT_REPLAY_DIFFERS = 3;
 
 // Plays `replay` from its reading 0. Unpaced, every reading comes at once (the check at full
 // speed); paced, a reading on which the clock moves on waits until the machine's clock has

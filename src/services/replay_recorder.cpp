@@ -112,6 +112,12 @@ void end_recording(const std::optional<std::string>& player_name) {
     end_replay_tokens(&recorder.tokens);
     if (recorder.at_result) write_out(recorder.tokens.text);   // the name window's readings
     if (player_name && recorder.fd >= 0) write_out(format_replay_name(*player_name));
-    if (recorder.fd >= 0) ::close(recorder.fd);
+    if (recorder.fd < 0) return;
+    // A write that the disk refuses late shows only at the sync or the close.
+    const bool synced = ::fsync(recorder.fd) == 0;
+    const int sync_error = errno;
+    if (::close(recorder.fd) != 0 || !synced)
+        std::fprintf(stderr, "zelmaro: cannot write the replay %s: %s; it may not be whole\n", recorder.path.c_str(),
+                     std::strerror(synced ? errno : sync_error));
     recorder.fd = -1;
 }

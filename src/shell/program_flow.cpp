@@ -65,6 +65,7 @@ Phase start_new_game() {
     game_state.level = 1;
     game_state.mowers_left = STARTING_MOWERS;
     game_state.total_steps = 0;
+    game_state.field_steps.clear();
     return Phase::LEVEL_START;
 }
 

@@ -2,13 +2,9 @@
 // with its result and name, and a playback ended wherever the game ends, with its verdict.
 #include "shell/replay_phases.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <numeric>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "game/game_state.h"
 #include "records/record_file.h"
@@ -24,7 +20,6 @@
 struct Replays {
     bool in_game = false;          // recording or playing a game not yet at its result
     bool awaiting_name = false;    // recorded a finished game: the name comes after the result
-    std::vector<int> field_steps;
     const Replay* playing = nullptr;
     bool paced = false;
     std::optional<ReplayResult> played;   // the result the played game came to
@@ -37,20 +32,19 @@ static ReplayResult result_now(ReplayEnd end) {
     ReplayResult result;
     result.end = end;
     result.level = game_state.level;
-    result.mowers_lost = std::max(0, STARTING_MOWERS - game_state.mowers_left);
-    result.field_steps = replays.field_steps;
+    result.mowers_lost = mowers_lost();
+    result.field_steps = game_state.field_steps;
     result.total = game_state.total_steps;
     return result;
 }
 
 static void begin_game_recording() {
-    replays.field_steps.clear();
     if (kept_replays_folder().empty()) return;
-    std::string path;
-    const int fd = create_kept_replay_file(&path);
+    std::string path, reason;
+    const int fd = create_kept_replay_file(&path, &reason);
     if (fd < 0) {
         std::fprintf(stderr, "zelmaro: cannot create a replay in %s: %s; the game is not recorded\n",
-                     kept_replays_folder().c_str(), std::strerror(errno));
+                     kept_replays_folder().c_str(), reason.c_str());
         return;
     }
     Replay head;
@@ -58,6 +52,8 @@ static void begin_game_recording() {
     head.language = language_name(current_language());
     for (const RecordEntry& entry : record_table) head.table.push_back({entry.record_name, entry.record_steps});
     begin_recording(fd, path, head, clock_ticks());
+    // Not even the first line: no replay to keep.
+    if (!replay_recording()) remove_kept_replay_file();
 }
 
 static void end_game_recording(const std::optional<std::string>& name) {
@@ -65,6 +61,7 @@ static void end_game_recording(const std::optional<std::string>& name) {
     end_recording(name);
     replays.awaiting_name = false;
     if (recorded) prune_kept_replays();
+    close_kept_folder();
 }
 
 // How a playback ends: at the game's result, after the name window, or with the program.
@@ -106,11 +103,6 @@ void follow_phase_for_replay(Phase from, Phase to) {
         return;
     }
     if (!replays.in_game) return;
-    // Each field passed adds its steps to the total.
-    const int passed = game_state.level - 1;
-    if (static_cast<int>(replays.field_steps.size()) < passed)
-        replays.field_steps.push_back(game_state.total_steps -
-                                      std::accumulate(replays.field_steps.begin(), replays.field_steps.end(), 0));
     if (from == Phase::PLAY && to == Phase::MAIN_MENU) game_result(ReplayEnd::ABANDONED);
     if (from == Phase::LEVEL_START && to == Phase::GAME_OVER) game_result(ReplayEnd::LOST);
     if (from == Phase::PLAY && to == Phase::RECORD_ENTRY) game_result(ReplayEnd::FINISHED);

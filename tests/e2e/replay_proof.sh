@@ -6,7 +6,7 @@
 # line of items, is refused or checked in bounded memory.
 # Usage: replay_proof.sh ZELMARO SOURCE_DIR PNG_PROBE
 source "$(dirname "$0")/common.bash" "$@"
-fixtures="$source_dir/tests/replays"
+fixtures="$source_dir/tests/e2e/fixtures/replays"
 
 # verify FILE STATUS LINE...: --verify ends with STATUS and prints exactly these lines.
 verify() {

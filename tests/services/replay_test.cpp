@@ -154,14 +154,31 @@ TEST(ReplayFile, ReadsTheNameWindowAndWalksTheReadings) {
     EXPECT_NE(error.find("the name window comes before the result"), std::string::npos) << error;
 }
 
-// A file cut short keeps every item up to its end, the last line's too.
+// A file cut short keeps every whole item up to its end, the last line's too; a token the cut
+// may have split ("4t2" of "4t29") goes, one followed by a blank stays. So in the name window.
 TEST(ReplayFile, CutShortKeepsItsLastLine) {
+    for (const char* body : {"0k%0D 3t\n5t 2k%00H 4t2", "0k%0D 3t\n5t 2k%00H "}) {
+        Replay replay;
+        std::string error;
+        ASSERT_TRUE(parse_replay(whole_replay(body, ""), &replay, &error)) << error;
+        EXPECT_FALSE(replay.result);
+        EXPECT_EQ(items_of(replay).size(), 4u) << body;
+        EXPECT_EQ(replay.item_readings, 11u) << body;
+    }
+    // Cut inside the name window ("1pu" of "1pup"): the result stays, the window to "2t".
+    ReplayResult result;
+    result.end = ReplayEnd::FINISHED;
+    result.level = 4;
+    result.field_steps = {600, 610, 620};
+    result.total = 1830;
+    result.readings = 20;
     Replay replay;
     std::string error;
-    ASSERT_TRUE(parse_replay(whole_replay("0k%0D 3t\n5t 2k%00H", ""), &replay, &error)) << error;
-    EXPECT_FALSE(replay.result);
-    EXPECT_EQ(items_of(replay).size(), 4u);
-    EXPECT_EQ(replay.item_readings, 11u);
+    ASSERT_TRUE(parse_replay(whole_replay("0k%0D 3t*3 4t2\n", format_replay_result(result) + "7kA 2t 1pu"), &replay,
+                             &error)) << error;
+    EXPECT_EQ(replay.result, result);
+    EXPECT_EQ(replay.name_window_end, 23u);
+    EXPECT_FALSE(replay.player_name);
 }
 
 struct FirstLine {

@@ -354,9 +354,9 @@ const titled = (text, timeout) => page.waitForFunction((want) => {
   const notice = document.getElementById('game-notice');
   return !notice.hidden && notice.textContent === want;
 }, {timeout}, text).then(() => true, () => false);
-fs.copyFileSync(path.join(sourceDir, 'tests/replays/losses.png'), path.join(work, 'losses.png'));
+fs.copyFileSync(path.join(sourceDir, 'tests/e2e/fixtures/replays/losses.png'), path.join(work, 'losses.png'));
 await Promise.all([page.waitForNavigation(),
-  (await page.$('#upload-replay')).uploadFile(path.join(sourceDir, 'tests/replays/losses.replay'))])
+  (await page.$('#upload-replay')).uploadFile(path.join(sourceDir, 'tests/e2e/fixtures/replays/losses.replay'))])
   .catch(() => fail('taking a replay did not start it'));
 if (!await titled('replay', 10e3)) fail(`watching a replay, the notice is "${await noticeOf()}"`);
 await page.keyboard.press('ArrowRight');
@@ -369,7 +369,7 @@ if (!await page.evaluate(shows, '/ref/losses.png', FULL)) fail('the watched repl
 // Large replays under the cap: one of a megabyte of one-tick items plays; one of three damaged
 // at its end is refused with the reader's reason and the game starts as usual; a reload of
 // either address starts again.
-const lossesHead = fs.readFileSync(path.join(sourceDir, 'tests/replays/losses.replay'), 'latin1')
+const lossesHead = fs.readFileSync(path.join(sourceDir, 'tests/e2e/fixtures/replays/losses.replay'), 'latin1')
   .split('\n').slice(0, 12).join('\n') + '\n';
 const tickItems = (bytes) => '0k%0D' + ' 1t'.repeat(Math.floor(bytes / 3));
 const LARGE_REPLAYS = [

@@ -60,7 +60,7 @@ static void log_tone(const HeadlessTone& tone) {
     std::fclose(headless.audio_log);
     headless.audio_log = nullptr;
     headless.quit = true;
-    headless.exit_status = EXIT_SCRIPT_ERROR;
+    headless.exit_status = EXIT_OUTPUT_FAILED;
 }
 
 // Moves the tones whose start has come into the log.
@@ -85,7 +85,7 @@ static void carry_out(const ScriptCommand& command) {
             if (!write_snapshot(command.path, headless.frame, &error)) {
                 std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
                 headless.quit = true;
-                headless.exit_status = EXIT_SCRIPT_ERROR;
+                headless.exit_status = EXIT_OUTPUT_FAILED;
             }
             break;
         }

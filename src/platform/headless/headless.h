@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "platform/backend.h"
 
 constexpr double DEFAULT_CLOCK_START_SECONDS = 43200;   // noon
-constexpr int EXIT_SCRIPT_ERROR = 2;
 
 struct HeadlessOptions {
     std::string script_path;     // empty: no script, the run ends only by headless_request_quit
