@@ -8,8 +8,8 @@
 #include "services/fatal_failure.h"
 #include "services/program_end.h"
 #include "shell/data_folder.h"
+#include "shell/kept_replays.h"
 #include "shell/program_flow.h"
-#include "shell/replays.h"
 
 // Moves the run into the folder of --data-dir (user_data false) or --user-data, made when `make`
 // (as enter_data_folder); false with a message in *error.

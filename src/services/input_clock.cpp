@@ -11,7 +11,8 @@
 
 #include "platform/backend.h"
 #include "services/program_end.h"
-#include "services/replay.h"
+#include "services/replay_player.h"
+#include "services/replay_recorder.h"
 #include "services/screen.h"
 
 constexpr double TICKS_PER_DAY = SECONDS_PER_DAY * TICKS_PER_SECOND;
@@ -145,7 +146,9 @@ static Input typed_input() {
 Input inkey_or_button() {
     if (replay_playing()) {
         show_changed_screen();
-        return played_reading(ReadingKind::KEY).key;
+        PlayedReading reading = played_reading(ReadingKind::KEY);
+        if (reading.button) return *reading.button;
+        return std::move(reading.key);
     }
     const double next_change = only_an_event_can_change() ? INFINITY : (tick_count() + 1) / TICKS_PER_SECOND;
     show_changed_screen();
@@ -155,7 +158,10 @@ Input inkey_or_button() {
     const std::string* key = std::get_if<std::string>(&input);
     keyboard.found_nothing = key && key->empty();
     note_reading(tick_count());
-    note_key(key ? *key : std::string());   // a button as it is comes only at the name entry, after the result
+    if (key)
+        note_key(*key);
+    else
+        note_button(std::get<PadButton>(input));   // a button as it is comes only at the name entry
     return input;
 }
 

@@ -12,7 +12,7 @@
 #include "services/screen.h"
 #include "shell/help_pages.h"
 #include "shell/main_menu.h"
-#include "shell/replays.h"
+#include "shell/replay_phases.h"
 #include "shell/title_screen.h"
 
 Phase current_phase = Phase::TITLE_SCREEN;
@@ -33,10 +33,11 @@ void run_replay(const Replay& replay, bool paced) {
 static void run_phases(Phase first) {
     try {
         run_phase_loop(first);
-    } catch (const ProgramEnd&) {
-        replay_program_ends();
+    } catch (const ProgramEnd& end) {
+        replay_program_ends(end.exit_status);
         throw;
     }
+    replay_program_ends(EXIT_NORMAL);   // the menu's exit
     end_program(EXIT_NORMAL);
 }
 

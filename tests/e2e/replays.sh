@@ -24,7 +24,7 @@ mkdir plain && cp TOP10.TBL game.txt plain/
 "$zelmaro" --headless --script game.txt --record-to rec || fail "the recorded run failed"
 replay=$(ls rec/game-*.replay)
 [[ "$(basename "$replay")" =~ ^game-[0-9]{8}-[0-9]{6}-000\.replay$ ]] || fail "the replay's name: $replay"
-[ "$(head -n 1 "$replay")" = "zelmaro-replay 1 program $("$zelmaro" --version | cut -d' ' -f2) language ru" ] ||
+[ "$(head -n 1 "$replay")" = "zelmaro-replay 2 program $("$zelmaro" --version | cut -d' ' -f2) language ru" ] ||
     fail "first line: $(head -n 1 "$replay")"
 grep -q '^result abandoned level 1 lost 0 steps - total 0 readings [0-9]*$' "$replay" || fail "result: $(tail -n 1 "$replay")"
 
@@ -61,7 +61,7 @@ grep -v '^result' "$replay" > cut_result.replay
 head -n 12 "$replay" > cut_items.replay
 sed '2{h;d};3{G}' "$replay" > swapped_places.replay
 { head -n 12 "$replay"; tail -n 1 "$replay"; sed -n '13,$p' "$replay" | grep -v '^result'; } > result_first.replay
-sed 's/^zelmaro-replay 1 /zelmaro-replay 2 /' "$replay" > version2.replay
+sed 's/^zelmaro-replay 2 /zelmaro-replay 3 /' "$replay" > version3.replay
 { head -n 13 "$replay"; echo "0k%0D 99999999999t"; tail -n 1 "$replay"; } > huge_gap.replay
 { head -n 13 "$replay"; echo "0k%0D 33554432t*2"; tail -n 1 "$replay"; } > many_readings.replay
 { head -n 13 "$replay"; echo "0k%0D 5t*999999999999"; tail -n 1 "$replay"; } > huge_repeat.replay
@@ -84,7 +84,7 @@ check_refused cut_result.replay 'cut short before its result'
 check_refused cut_items.replay 'cut short: no Enter'
 check_refused swapped_places.replay 'line 2: expected place 1'
 check_refused result_first.replay 'cut short: no Enter'
-check_refused version2.replay 'made in replay format version 2; this program plays version 1 only'
+check_refused version3.replay 'made in replay format version 3; this program plays versions 1 and 2 only'
 check_refused huge_gap.replay 'not an item: "99999999999t"'
 check_refused many_readings.replay 'more readings than any game takes'
 check_refused huge_repeat.replay 'not an item'

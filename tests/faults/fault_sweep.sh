@@ -92,7 +92,7 @@ check_replay() {
             fail "$1: no message, yet no whole replay: $replays"
     elif grep -q '^zelmaro: cannot write the replay ' "$stderr"; then
         for file in $replays; do
-            [ "$(head -n 1 "$file" | grep -c '^zelmaro-replay 1 .* language ru$')" -eq 1 ] ||
+            [ "$(head -n 1 "$file" | grep -c '^zelmaro-replay 2 .* language ru$')" -eq 1 ] ||
                 fail "$1: a file without its first line stays: $(head -c 40 "$file")"
         done
     else

@@ -17,8 +17,9 @@
 #include "records/record_save.h"
 #include "services/input_clock.h"
 #include "services/program_end.h"
-#include "services/replay.h"
-#include "shell/replays.h"
+#include "services/replay_recorder.h"
+#include "shell/kept_replays.h"
+#include "shell/replay_phases.h"
 
 constexpr double RESULT = 1234;
 constexpr int REPLAY_READINGS = 200;

@@ -1,6 +1,6 @@
-// Recording each game into a file of its own, keeping the last games and the table's games, and
-// playing a replay back to its result.
-#include "shell/replays.h"
+// The kept replays: each game's file of its own in the folder, the last games and the table's
+// games kept and the others this program wrote removed, and a table place's replay found.
+#include "shell/kept_replays.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,14 +21,7 @@
 
 #include "common/kept_file.h"
 #include "common/regular_file.h"
-#include "game/game_state.h"
 #include "records/record_file.h"
-#include "records/record_insertion.h"
-#include "services/input_clock.h"
-#include "services/program_end.h"
-#include "services/replay.h"
-#include "services/screen.h"
-#include "services/texts.h"
 
 namespace fs = std::filesystem;
 
@@ -37,26 +30,17 @@ constexpr std::string_view FILE_PREFIX = "game-";
 constexpr std::string_view FILE_SUFFIX = ".replay";
 constexpr int NAMES_PER_SECOND = 1000;
 
-struct Replays {
-    std::string folder;            // "" keeps none
-    int folder_fd = -1;            // the folder opened while a game is recorded
-    std::string own_name;          // the recorded game's file
-    bool in_game = false;          // recording or playing a game not yet at its result
-    bool awaiting_name = false;    // recorded a finished game: the name comes after the result
-    const Replay* playing = nullptr;
-    bool paced = false;
+struct KeptFolder {
+    std::string folder;     // "" keeps none
+    int folder_fd = -1;     // the folder opened while a game is recorded
+    std::string own_name;   // the recorded game's file
 };
 
-static Replays replays;
+static KeptFolder kept_folder;
 
-static void close_replay_folder() {
-    if (replays.folder_fd >= 0) ::close(replays.folder_fd);
-    replays.folder_fd = -1;
-}
+void keep_replays_in(const std::string& folder) { kept_folder.folder = folder; }
 
-void keep_replays_in(const std::string& folder) { replays.folder = folder; }
-
-// ---- Files ----
+const std::string& kept_replays_folder() { return kept_folder.folder; }
 
 // The whole replay file; false with the reason when it cannot be read.
 static bool read_file(const std::string& path, std::string* bytes, std::string* reason) {
@@ -110,7 +94,7 @@ static int create_replay_file(std::string* name) {
         char text[64];
         std::snprintf(text, sizeof text, "%s%s-%03d%s", FILE_PREFIX.data(), stamp, number, FILE_SUFFIX.data());
         *name = text;
-        const int fd = ::openat(replays.folder_fd, text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = ::openat(kept_folder.folder_fd, text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return fd;
         struct stat status;
@@ -119,6 +103,28 @@ static int create_replay_file(std::string* name) {
     }
     errno = EEXIST;
     return -1;
+}
+
+int create_kept_replay_file(std::string* path, std::string* reason) {
+    kept_folder.folder_fd = open_replay_folder(kept_folder.folder, true, reason);
+    const int fd = kept_folder.folder_fd >= 0 ? create_replay_file(&kept_folder.own_name) : -1;
+    if (fd >= 0) {
+        *path = (fs::path(kept_folder.folder) / kept_folder.own_name).string();
+        return fd;
+    }
+    if (reason->empty()) *reason = std::strerror(errno);
+    close_kept_folder();
+    return -1;
+}
+
+void remove_kept_replay_file() {
+    ::unlinkat(kept_folder.folder_fd, kept_folder.own_name.c_str(), 0);
+    close_kept_folder();
+}
+
+void close_kept_folder() {
+    if (kept_folder.folder_fd >= 0) ::close(kept_folder.folder_fd);
+    kept_folder.folder_fd = -1;
 }
 
 struct KeptReplay {
@@ -202,18 +208,16 @@ static std::array<int, RECORD_PLACES> table_replays(const std::vector<KeptReplay
 // (holds its lock).
 static void remove_unwritten(const KeptReplay& file) {
     struct stat now;
-    const int fd = open_plain_file(replays.folder_fd, file.name, &now);
+    const int fd = open_plain_file(kept_folder.folder_fd, file.name, &now);
     if (fd < 0) return;
     if (now.st_uid == ::geteuid() && now.st_ino == file.status.st_ino && now.st_dev == file.status.st_dev &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlinkat(replays.folder_fd, file.name.c_str(), 0);
+        ::unlinkat(kept_folder.folder_fd, file.name.c_str(), 0);
     ::close(fd);
 }
 
-// Keeps the last games, the table's and this game's own; removes the other replays the game
-// wrote, and those begun without a first line.
-static void prune_replays() {
-    const std::vector<KeptReplay> kept = kept_replays(replays.folder_fd);
+void prune_kept_replays() {
+    const std::vector<KeptReplay> kept = kept_replays(kept_folder.folder_fd);
     std::vector<bool> keep(kept.size());
     int last_games = 0;
     const auto keep_game = [&](size_t i) {
@@ -221,7 +225,7 @@ static void prune_replays() {
         ++last_games;
     };
     for (size_t i = 0; i < kept.size(); ++i)
-        if (kept[i].name == replays.own_name) keep_game(i);
+        if (kept[i].name == kept_folder.own_name) keep_game(i);
     for (size_t i = kept.size(); i-- > 0 && last_games < KEPT_LAST_GAMES;)
         if (!keep[i] && !kept[i].unfinished_head) keep_game(i);
     for (int index : table_replays(kept, record_table))
@@ -248,136 +252,3 @@ bool find_kept_replay(const std::string& folder, int place, std::string* path, s
     *path = (fs::path(folder) / kept[index].name).string();
     return true;
 }
-
-// ---- Following the game ----
-
-static ReplayResult result_now(ReplayEnd end) {
-    ReplayResult result;
-    result.end = end;
-    result.level = game_state.level;
-    result.mowers_lost = mowers_lost();
-    result.field_steps = game_state.field_steps;
-    result.total = game_state.total_steps;
-    return result;
-}
-
-static void begin_game_recording() {
-    if (replays.folder.empty()) return;
-    std::string reason;
-    replays.folder_fd = open_replay_folder(replays.folder, true, &reason);
-    const int fd = replays.folder_fd >= 0 ? create_replay_file(&replays.own_name) : -1;
-    if (fd < 0) {
-        if (reason.empty()) reason = std::strerror(errno);
-        std::fprintf(stderr, "zelmaro: cannot create a replay in %s: %s; the game is not recorded\n",
-                     replays.folder.c_str(), reason.c_str());
-        close_replay_folder();
-        return;
-    }
-    Replay head;
-    head.program_version = ZELMARO_VERSION;
-    head.language = language_name(current_language());
-    for (const RecordEntry& entry : record_table) head.table.push_back({entry.record_name, entry.record_steps});
-    begin_recording(fd, (fs::path(replays.folder) / replays.own_name).string(), head, clock_ticks());
-    if (replay_recording()) return;
-    // Not even the first line: no replay to keep.
-    ::unlinkat(replays.folder_fd, replays.own_name.c_str(), 0);
-    close_replay_folder();
-}
-
-static void end_game_recording(const std::optional<std::string>& name) {
-    const bool recorded = replay_recording();
-    end_recording(name);
-    replays.awaiting_name = false;
-    if (recorded) prune_replays();
-    close_replay_folder();
-}
-
-[[noreturn]] static void end_replay(const std::optional<ReplayResult>& played);
-
-static void game_result(ReplayEnd end) {
-    replays.in_game = false;
-    const ReplayResult result = result_now(end);
-    if (replays.playing) end_replay(result);
-    write_recorded_result(result);
-    if (end == ReplayEnd::FINISHED)
-        replays.awaiting_name = true;
-    else
-        end_game_recording(std::nullopt);
-}
-
-void follow_phase_for_replay(Phase from, Phase to) {
-    if (replays.awaiting_name && from == Phase::RECORD_ENTRY)
-        end_game_recording(to == Phase::RECORD_TABLE ? std::optional(player_name) : std::nullopt);
-    if (from == Phase::MAIN_MENU && to == Phase::NEW_GAME) {
-        replays.in_game = true;
-        if (!replays.playing) begin_game_recording();
-        return;
-    }
-    if (!replays.in_game) return;
-    if (from == Phase::PLAY && to == Phase::MAIN_MENU) game_result(ReplayEnd::ABANDONED);
-    if (from == Phase::LEVEL_START && to == Phase::GAME_OVER) game_result(ReplayEnd::LOST);
-    if (from == Phase::PLAY && to == Phase::RECORD_ENTRY) game_result(ReplayEnd::FINISHED);
-}
-
-// A playback the program ends inside (a recorded close, the replay run out) tells its end.
-static void replay_meets_program_end() {
-    if (!replay_playing()) return;
-    if (playback_closed()) end_replay(result_now(ReplayEnd::CLOSED));
-    if (playback_ran_out() && replays.playing->result) end_replay(std::nullopt);
-    if (playback_ran_out()) std::printf("the replay was cut short; it ends here\n");
-    end_playback();
-}
-
-void replay_program_ends() {
-    replay_meets_program_end();
-    if (replays.in_game && !replays.playing) {
-        replays.in_game = false;
-        write_recorded_result(result_now(ReplayEnd::CLOSED));
-    }
-    if (replay_recording()) end_game_recording(std::nullopt);
-}
-
-// ---- Playback ----
-
-// Prints what the game came to and whether it is the recorded result; then the end.
-static void end_replay(const std::optional<ReplayResult>& played) {
-    const Replay& replay = *replays.playing;
-    const uint64_t divergence = playback_divergence();
-    const uint64_t readings = playback_readings();
-    end_playback();
-    std::string difference;
-    if (!played) {
-        difference = "the game went on past the recorded end (reading " + std::to_string(readings) + ")";
-    } else {
-        ReplayResult result = *played;
-        result.readings = readings;
-        std::printf("%s\n", describe_replay_result(result).c_str());
-        if (replay.result) difference = replay_result_difference(result, *replay.result);
-    }
-    if (difference.empty() && divergence > 0)
-        difference = "the game did not read the key of reading " + std::to_string(divergence);
-    if (!replay.result)
-        std::printf("the replay was cut short before its result\n");
-    else if (difference.empty())
-        std::printf("the result is the one recorded\n");
-    else
-        std::printf("differs from the recorded result: %s\n", difference.c_str());
-    std::fflush(stdout);
-    if (replays.paced) {
-        // The last picture stays until a key, the title saying how it ended.
-        set_notice(played ? "replay ended: total " + std::to_string(played->total) : "replay ended");
-        if (backend.machine_state().keys_may_come) wait_for_key();
-    }
-    end_program(difference.empty() ? EXIT_NORMAL : EXIT_REPLAY_DIFFERS);
-}
-
-void begin_replay(const Replay& replay, bool paced) {
-    // Shown in the language it was played in.
-    if (const std::optional<Language> language = language_named(replay.language)) set_language(*language);
-    replays.playing = &replay;
-    replays.paced = paced;
-    for (int place = 0; place < RECORD_PLACES && place < static_cast<int>(replay.table.size()); ++place)
-        record_table[place] = {replay.table[place].name, replay.table[place].total};
-    begin_playback(replay, paced, backend.clock_seconds());
-}
-
