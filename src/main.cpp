@@ -18,11 +18,11 @@
 #include "platform/sdl/window_settings.h"
 #include "run.h"
 #include "services/program_end.h"
-#include "services/replay.h"
+#include "services/replay_file.h"
 #include "services/screen.h"
 #include "services/texts.h"
 #include "shell/data_folder.h"
-#include "shell/replays.h"
+#include "shell/kept_replays.h"
 
 // The ways to call the program; the options themselves are told by their table below.
 static const char* SYNOPSIS =
@@ -47,7 +47,7 @@ static const char* EXIT_STATUSES =
     "(no record table, no display, an unusable data folder, a table that cannot be saved), 2 for\n"
     "bad options, a bad script, a file that is no replay or one cut short before its result, or a\n"
     "snapshot or audio log that cannot be written; 3 for a replay that does not come to its\n"
-    "recorded result.\n";
+    "recorded result or name.\n";
 
 struct Options {
     bool headless = false;
@@ -199,7 +199,7 @@ static const Option REPLAY_OPTIONS[] = {
      "",
      "play a replay back, in the window at its own pace: Space holds and goes\n"
      "on, Right and Left make it 2, 4, 8 times faster and slower again, Escape\n"
-     "ends it; it ends where the game would ask for a name, telling the result"},
+     "ends it; it ends at the result, or after the name window, telling it"},
     {"replay-place", " N", Mode::ANY, false,
      [](Options* o, std::string_view value) { return take_count(value, 1, 10, &o->replay_place); },
      "a place from 1 to 10",
@@ -212,7 +212,8 @@ static const Option REPLAY_OPTIONS[] = {
      },
      "",
      "play a replay headless at full speed, with its own record table, and\n"
-     "print its result; exit status 0 when it is the one recorded, 3 when not"},
+     "print its result; exit status 0 when it (and the name typed, where the\n"
+     "replay holds the name window) is the one recorded, 3 when not"},
     {"final-snapshot", " FILE", Mode::ANY, false,
      [](Options* o, std::string_view value) {
          o->final_snapshot = std::filesystem::absolute(value).string();

@@ -8,19 +8,19 @@
 #include "services/fatal_failure.h"
 #include "services/program_end.h"
 #include "shell/data_folder.h"
+#include "shell/kept_replays.h"
 #include "shell/program_flow.h"
-#include "shell/replays.h"
 
-// Moves the run into the folder of --data-dir (user_data false) or --user-data; false with a
-// message in *error.
-static bool enter_chosen_folder(const std::string& data_folder, bool user_data, std::string* error) {
-    if (!user_data) return enter_data_folder(data_folder, error);
+// Moves the run into the folder of --data-dir (user_data false) or --user-data, made when `make`
+// (as enter_data_folder); false with a message in *error.
+static bool enter_chosen_folder(const std::string& data_folder, bool user_data, bool make, std::string* error) {
+    if (!user_data) return enter_data_folder(data_folder, make, error);
     std::string folder = user_data_folder();
     if (folder.empty()) {
         *error = "Cannot find the data folder: neither XDG_DATA_HOME nor HOME is set";
         return false;
     }
-    return enter_data_folder(folder, error);
+    return enter_data_folder(folder, make, error);
 }
 
 // replays/ of the folder the run is in.
@@ -52,11 +52,14 @@ int run(const RunPlan& plan) {
         // menu no one would read standard error.
         std::string error;
         const bool own_folder = plan.user_data || !plan.data_folder.empty();
-        if (own_folder && !enter_chosen_folder(plan.data_folder, plan.user_data, &error)) fatal_message(error);
+        const bool looks_for_place = plan.replay_place > 0;   // only looks: makes no folder and no table
+        if (own_folder && !enter_chosen_folder(plan.data_folder, plan.user_data, !looks_for_place, &error) &&
+            !looks_for_place)
+            fatal_message(error);
         const Replay* replay = plan.replay;
         Replay place_replay;
-        if (plan.replay_place > 0) {
-            if (!read_place_replay(plan, &place_replay, &error)) {
+        if (looks_for_place) {
+            if (!error.empty() || !read_place_replay(plan, &place_replay, &error)) {
                 std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
                 end_program(EXIT_BAD_OPTIONS);
             }

@@ -38,6 +38,9 @@ struct HeadlessState {
 
 static HeadlessState headless;
 
+// A run of any length keeps its memory: the tones after these go to the audio log only.
+constexpr size_t KEPT_TONES = 1 << 16;
+
 // Run time in microseconds, rounded up but forgiving the last bits of rounding noise.
 static int64_t microseconds_at_or_after(double run_seconds) {
     return static_cast<int64_t>(std::ceil(run_seconds * 1e6 - 1e-3));
@@ -66,7 +69,7 @@ static void start_due_tones() {
            microseconds_at_or_after(headless.waiting_tones.front().start_seconds) <= headless.now_us) {
         const HeadlessTone tone = headless.waiting_tones.front();
         headless.waiting_tones.pop_front();
-        headless.tone_log.push_back(tone);
+        if (headless.tone_log.size() < KEPT_TONES) headless.tone_log.push_back(tone);
         if (headless.audio_log) log_tone(tone);
     }
 }

@@ -38,5 +38,5 @@ void headless_push_button(PadButton button);
 void headless_request_quit();
 // Virtual seconds since the run began.
 double headless_run_seconds();
-// The tones and rests that have started sounding, in order.
+// The tones and rests that have started sounding, in order: the first 65536 of them.
 const std::vector<HeadlessTone>& headless_tone_log();

@@ -13,5 +13,5 @@ std::string change_sound(SDL_Keycode key, WindowSettings* settings) {
         settings->volume = std::clamp(settings->volume + (key == SDLK_F8 ? VOLUME_STEP : -VOLUME_STEP), 0, MAX_VOLUME);
         settings->sound = true;
     }
-    return settings->sound ? "volume " + std::to_string(settings->volume) + " %" : "sound off";
+    return settings->sound ? "volume " + std::to_string(settings->volume) + "%" : "sound off";
 }

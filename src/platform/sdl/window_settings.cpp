@@ -1,21 +1,19 @@
-// The settings file: read whole, checked line by line, and rewritten through a temporary file
-// renamed over it.
+// The settings file: read whole, checked line by line, and its one line changed as every kept
+// file is.
 #include "platform/sdl/window_settings.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
+#include "common/kept_file.h"
 #include "common/language.h"
 #include "common/listing.h"
 #include "common/numbers.h"
@@ -126,12 +124,15 @@ std::string setting_names() {
     return listed(names, " and ");
 }
 
-// The file's text, without the byte order mark some editors begin UTF-8 with; false when it
-// exists but cannot be read (or is far too long for one).
-static bool read_text(const std::string& path, std::string* text, std::string* problem) {
+// Some editors begin a UTF-8 file with a byte order mark, which is no part of its first line.
+static std::string without_byte_order_mark(const std::string& text) {
     constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+    return text.starts_with(UTF8_BOM) ? text.substr(UTF8_BOM.size()) : text;
+}
+
+// The file's text; false when it exists but cannot be read (or is far too long for one).
+static bool read_text(const std::string& path, std::string* text, std::string* problem) {
     const FileRead read = read_regular_file(path, MAX_SETTINGS_BYTES, text);
-    if (std::string_view(*text).starts_with(UTF8_BOM)) text->erase(0, UTF8_BOM.size());
     if (read.fault == FileFault::NONE || (read.fault == FileFault::CANNOT_OPEN && read.error_number == ENOENT)) return true;
     *problem = read.fault == FileFault::TOO_LARGE     ? "is too long"
                : read.fault == FileFault::NOT_REGULAR ? "is not a regular file"
@@ -158,7 +159,7 @@ WindowSettings read_settings(const std::string& path, std::string* first_warning
         *first_warning = "the settings file " + problem;
         return settings;
     }
-    std::istringstream lines(text);
+    std::istringstream lines(without_byte_order_mark(text));
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
@@ -171,35 +172,41 @@ WindowSettings read_settings(const std::string& path, std::string* first_warning
     return settings;
 }
 
-bool write_setting(const std::string& path, const std::string& name, const std::string& value) {
-    std::string text, problem;
+// The text with the one line of `name` set to `value` (added when there is none).
+static std::string with_setting(const std::string& text, const std::string& name, const std::string& value) {
     std::vector<std::string> kept;
     bool written = false;
-    if (read_text(path, &text, &problem)) {
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            std::string_view line_name, line_value;
-            if (split_line(line, &line_name, &line_value) && line_name == name) {
-                if (!written) kept.push_back(name + " = " + value);   // a second line of the name goes
-                written = true;
-            } else {
-                kept.push_back(line);
-            }
+    std::istringstream lines(without_byte_order_mark(text));
+    for (std::string line; std::getline(lines, line);) {
+        std::string_view line_name, line_value;
+        if (split_line(line, &line_name, &line_value) && line_name == name) {
+            if (!written) kept.push_back(name + " = " + value);   // a second line of the name goes
+            written = true;
+        } else {
+            kept.push_back(line);
         }
     }
     if (!written) kept.push_back(name + " = " + value);
+    std::string changed;
+    for (const std::string& line : kept) changed += line + '\n';
+    return changed;
+}
+
+bool write_setting(const std::string& path, const std::string& name, const std::string& value) {
     std::error_code error;
-    const fs::path target(path);
-    fs::create_directories(target.parent_path(), error);
-    const std::string temporary = path + ".new-" + std::to_string(getpid());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : kept) file << line << '\n';
-        file.flush();
-        if (file && problem.empty() && (fs::rename(temporary, target, error), !error)) return true;
-    }
-    fs::remove(temporary, error);
-    std::fprintf(stderr, "zelmaro: cannot keep the setting %s in %s\n", name.c_str(), path.c_str());
+    fs::create_directories(fs::path(path).parent_path(), error);
+    const FileUpdate update{lock_briefly,
+                            [](int fd, std::string* bytes, std::string* reason) {
+                                *reason = file_fault_reason(read_regular_file(fd, MAX_SETTINGS_BYTES, bytes),
+                                                            MAX_SETTINGS_BYTES);
+                                return reason->empty();
+                            },
+                            [&](const std::string* now, std::string*) -> std::optional<std::string> {
+                                return with_setting(now ? *now : "", name, value);
+                            }};
+    std::string reason;
+    if (update_file(path, update, &reason)) return true;
+    std::fprintf(stderr, "zelmaro: cannot keep the setting %s in %s: %s\n", name.c_str(), path.c_str(), reason.c_str());
     return false;
 }
 

@@ -42,8 +42,9 @@ std::string settings_path();
 // count. A UTF-8 byte order mark before the first line is read as nothing. The first warning, in
 // a few words for the window's title, in *first_warning ("" for none).
 WindowSettings read_settings(const std::string& path, std::string* first_warning);
-// Sets the one line of `name` to `value` (added when there is none), atomically: the file holds
-// the old settings or the new ones. False, with one warning on standard error, when it fails.
+// Sets the one line of `name` to `value` (added when there is none) in the file as it is then,
+// under its lock, by update_file: the file holds the old settings or the new ones, and a change
+// of another window meanwhile is kept. False, with one warning on standard error, when it fails.
 bool write_setting(const std::string& path, const std::string& name, const std::string& value);
 // Writes the line of every setting that differs between the two.
 void write_changed_settings(const std::string& path, const WindowSettings& before, const WindowSettings& after);
