@@ -2,8 +2,13 @@
 // save of the new table and its reload. Names take only the characters the file carries back.
 #include "records/record_insertion.h"
 
+#include <iostream>
+#include <vector>
+
 #include "common/cp866.h"
+#include "records/pending_results.h"
 #include "records/record_save.h"
+#include "services/fatal_failure.h"
 #include "services/picture.h"
 #include "services/input_clock.h"
 #include "services/replay_player.h"
@@ -154,17 +159,62 @@ std::string enter_name() {
     return name.empty() ? NO_NAME : name;
 }
 
+// The table with the result in its place, when it reaches the table.
+static RecordTable with_result(const RecordTable& table, const RecordEntry& result) {
+    const int place = find_new_place(table, result.record_steps);
+    return place == 0 ? table : insert_result(table, place, result.record_name, result.record_steps);
+}
+
+// Saves the table as the file holds it with the pending results entered, then the result when
+// there is one; false with the reason, and *lock_held when the lock held elsewhere failed it.
+static bool save_with_pending(const RecordEntry* result, LockWait wait, std::string* reason, bool* lock_held) {
+    std::vector<PendingResult> pending;
+    bool taken = false;   // a save that starts again on a new file enters the same ones
+    const bool saved = try_update_records(
+        [&](const RecordTable& now) {
+            if (!taken) pending = take_pending_results(record_file_name());
+            taken = true;
+            RecordTable table = now;
+            for (const PendingResult& kept : pending) table = with_result(table, kept.result);
+            return result ? with_result(table, *result) : table;
+        },
+        wait, reason, lock_held);
+    release_pending_results(&pending, saved);
+    return saved;
+}
+
+void enter_pending_results() {
+    if (!has_pending_results(record_file_name())) return;
+    std::string reason;
+    bool lock_held = false;
+    if (save_with_pending(nullptr, LockWait::NOT_AT_ALL, &reason, &lock_held))
+        reload_saved_records();
+    else
+        std::cerr << "zelmaro: the results kept beside " << record_file_name() << " wait for the next save: " << reason
+                  << '\n';
+}
+
 Phase record_result(int total_steps) {
     const int new_place = find_new_place(record_table, total_steps);
     if (new_place == 0) return Phase::MAIN_MENU;
     player_name = enter_name();
     if (replay_playing()) return Phase::RECORD_TABLE;   // a replay's name is checked, never saved
     // Another game may have saved since this one read the table: the result takes its place in
-    // the table as the file holds it at the save.
-    update_records([&](const RecordTable& now) {
-        const int place_now = find_new_place(now, total_steps);
-        return place_now == 0 ? now : insert_result(now, place_now, player_name, total_steps);
-    });
+    // the table as the file holds it at the save. A lock held elsewhere past the wait keeps it
+    // for the next save or start.
+    const RecordEntry result{player_name, static_cast<double>(total_steps)};
+    std::string reason, kept;
+    bool lock_held = false;
+    if (!save_with_pending(&result, LockWait::UP_TO_LIMIT, &reason, &lock_held)) {
+        std::string detail;
+        if (lock_held && keep_pending_result(record_file_name(), result, &kept, &detail)) {
+            reason += "; the result is kept beside it and enters the table at the next save or start";
+            detail = "the result is kept in " + kept;
+        } else if (lock_held) {
+            detail = "the result could not be kept beside it either: " + detail;
+        }
+        fatal_message("Cannot save " + record_file_name() + ": " + reason, detail);
+    }
     reload_saved_records();
     return Phase::RECORD_TABLE;
 }
