@@ -17,6 +17,7 @@ const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, ha
 const DESKTOP = {width: 1366, height: 768, deviceScaleFactor: 1, isMobile: false, hasTouch: false};
 const sleep = (seconds) => new Promise((resolve) => setTimeout(resolve, seconds * 1000));
 const CONTROLS = 'button, select, input, a, #bar label';
+const START_CELL = {x: 320, y: 220, size: 20};   // on the 640 × 480 screen
 
 // The controls shown now whose contrast is under 4.5 : 1, each with its colours, as the
 // computed styles give them (a background without one is its nearest ancestor's, over black).
@@ -133,6 +134,15 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
     const hint = await page.$$eval('#notice > span', (spans) => spans.filter((span) =>
       span.getBoundingClientRect().width && getComputedStyle(span).visibility !== 'hidden').map((span) => span.textContent));
     if (hint.length !== 1 || !(touch ? /[Ss]wipe.*tap/ : /Arrow keys/).test(hint[0])) fail(`${what}: the hint is ${JSON.stringify(hint)}`);
+    const covered = await page.evaluate(([x, y, size]) => {
+      const paused = document.getElementById('paused');
+      paused.hidden = false;
+      const band = paused.getBoundingClientRect(), picture = document.getElementById('picture').getBoundingClientRect();
+      paused.hidden = true;
+      const scale = picture.height / 480, top = picture.top + y * scale, bottom = top + size * scale;
+      return band.bottom > top && band.top < bottom;
+    }, [START_CELL.x, START_CELL.y, START_CELL.size]);
+    if (covered) fail(`${what}: the pause band covers the mower's start cell`);
 
     // Fifty kept games: the list opens over the page, scrolls by itself, the picture keeps its
     // size, and play holds while it is open.
