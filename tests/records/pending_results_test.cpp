@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "test_support.h"
+
 namespace fs = std::filesystem;
 
 class PendingResults : public ::testing::Test {
@@ -53,4 +55,16 @@ TEST_F(PendingResults, FilesOfAnotherFormAndLinksAreNotTaken) {
     fs::create_symlink(kept, table + ".zelmaro-pending-1-2");
     EXPECT_TRUE(take_pending_results(table).empty());
     EXPECT_TRUE(fs::exists(table + ".zelmaro-pending-1-1")) << "what is not taken stays";
+}
+
+// Another user's result in a shared folder waits for that user: it is not the player's to remove.
+TEST_F(PendingResults, AnotherUsersResultIsNotTaken) {
+    std::string kept, reason;
+    ASSERT_TRUE(keep_pending_result(table, RecordEntry{"A", 10}, &kept, &reason)) << reason;
+    fs::permissions(kept, fs::perms::all);
+    fs::permissions(folder, fs::perms::all);
+    hand_to_child(folder);
+    const ChildRun run = run_in_child([this] { std::exit(take_pending_results(table).empty() ? 0 : 1); });
+    EXPECT_EQ(run.exit_status, 0) << run.error_output;
+    EXPECT_TRUE(fs::exists(kept));
 }
