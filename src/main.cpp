@@ -242,17 +242,17 @@ struct UsagePart {
 static const UsagePart USAGE_PARTS[] = {
     {"Window options:", WINDOW_OPTIONS,
      "The window title tells when play is paused, the volume for a few seconds after F7, F8 or\n"
-     "F9, and when a screenshot was saved. A game controller plays too: D-pad or left stick (one\n"
-     "arrow a push) as the arrows, A and Start as Enter (Start pauses play), B and Back as\n"
-     "Escape (in the main menu they do nothing). At the name entry Up and Down choose the yellow\n"
-     "candidate letter (A-Z, then the Cyrillic capitals, 0-9, the blank; its alphabet stands\n"
-     "beside the field: LAT, the Cyrillic one or 0-9), Right or A takes it,\n"
-     "Left or B takes the last letter back, Start ends the name.\n"
+     "F9, when a screenshot was saved, and the first bad line of the settings file. A game\n"
+     "controller plays too: D-pad or left stick (one arrow a push) as the arrows, A and Start as\n"
+     "Enter (Start pauses play), B and Back as Escape (in the main menu they do nothing). At the\n"
+     "name entry Up and Down choose the yellow candidate letter (A-Z, then the Cyrillic capitals,\n"
+     "0-9, the blank; its alphabet stands beside the field: LAT, the Cyrillic one or 0-9), Right\n"
+     "or A takes it, Left or B takes the last letter back, Start ends the name.\n"
      "The window keeps its settings in $XDG_CONFIG_HOME/zelmaro/zelmaro.conf (else\n"
      "~/.config/zelmaro/zelmaro.conf), name = value lines of\n"
      "{settings}.\n"
-     "The options above win over them; full screen, the volume and the sound changed in the\n"
-     "window are kept there.\n"},
+     "A bad line is skipped with a warning, the others count. The options above win over them;\n"
+     "full screen, the volume and the sound changed in the window are kept there.\n"},
     {"Record table (without these options: TOP10.TBL of the current directory, which must exist):",
      RECORD_TABLE_OPTIONS, ""},
     {"Headless runs (no window, no sound device, a virtual clock):", HEADLESS_RUN_OPTIONS,
