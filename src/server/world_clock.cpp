@@ -11,6 +11,7 @@ constexpr int64_t EARLIEST_START_MS = -10000;   // a reading this long before th
 constexpr int64_t LATEST_START_MS = 2000;       // and this long after it may start a session
 constexpr int64_t LATEST_END_MS = 2000;         // the last reading after the submission came
 constexpr int64_t LONGEST_WAIT_MS = 30000;      // and before it
+constexpr int64_t LONGEST_SPAN_TICKS = int64_t{1} << 40;   // some two years: beyond it, no game's clock
 
 static int64_t ticks_to_ms(int64_t ticks) {
     return static_cast<int64_t>(std::llround(static_cast<double>(ticks) * 1000.0 / TICKS_PER_SECOND));
@@ -53,7 +54,7 @@ bool read_replay_clock(const Replay& replay, ReplayClock* clock) {
         if (__builtin_mul_overflow(static_cast<int64_t>(item.ticks), static_cast<int64_t>(item.more_gaps.size() + 1),
                                    &moved) ||
             __builtin_mul_overflow(moved, static_cast<int64_t>(item.repeat), &moved) ||
-            __builtin_add_overflow(ticks, moved, &ticks))
+            __builtin_add_overflow(ticks, moved, &ticks) || ticks - clock->first_ticks > LONGEST_SPAN_TICKS)
             return false;
     }
     clock->last_ticks = ticks;

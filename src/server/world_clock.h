@@ -22,7 +22,7 @@ int64_t moment_of_ticks(int64_t ticks, int64_t now_ms);
 std::string session_reading_fault(int64_t ticks, int64_t now_ms);
 
 // The replay's first and last clock readings, in ticks since the run's midnight; false when the
-// clock runs beyond all measure.
+// clock runs on for longer than any game (some two years).
 struct ReplayClock {
     int64_t first_ticks = 0;
     int64_t last_ticks = 0;

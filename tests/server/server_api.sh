@@ -33,8 +33,17 @@ day_ms=1798761600000
 started_ms=$((day_ms + (first_ticks * 10000 + 181) / 182))
 ended_ms=$((started_ms + (last_ticks - first_ticks) * 10000 / 182))
 set_clock "$started_ms"
-start_server one "${storage[@]}" --trust-proxy 127.0.0.1 --verifiers 2
-url=$server_url
+mkdir "$work/site"
+for file in index.html zelmaro.js zelmaro.wasm manifest.webmanifest; do echo "$file" > "$work/site/$file"; done
+start_server one "${storage[@]}" --trust-proxy 127.0.0.1 --verifiers 2 --site "$work/site"
+
+# --- the browser build's files, with their types
+for case in /:text/html /zelmaro.js:text/javascript /zelmaro.wasm:application/wasm \
+            /manifest.webmanifest:application/manifest+json; do
+    type=$(curl -s -o /dev/null -w '%{content_type}' "$url${case%%:*}")
+    [ "$type" = "${case#*:}" ] || fail "${case%%:*} is served as $type"
+done
+check_answer "a path out of the site" 404 "$(curl -s -o /dev/null -w '%{http_code}' --path-as-is "$url/../clock")"
 
 # --- serving, the time, and what a fresh server shows
 check_answer "health" 200 "$(curl -s -o /dev/null -w '%{http_code}' "$url/healthz")"
