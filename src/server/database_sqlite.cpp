@@ -20,6 +20,7 @@ public:
         sqlite3_busy_timeout(connection_, BUSY_WAIT_MS);
         run("PRAGMA journal_mode=WAL", {});
         run("PRAGMA synchronous=FULL", {});   // an accepted game survives a power cut
+        run("PRAGMA cache_size=-1024", {});   // 1 MiB a connection: a serving thread holds one
     }
     ~SqliteDatabase() override { sqlite3_close(connection_); }
 

@@ -27,6 +27,7 @@ constexpr size_t WAITING_CONNECTIONS = 256; // accepted and waiting; further one
 constexpr time_t READ_TIMEOUT_S = 5;
 constexpr time_t WRITE_TIMEOUT_S = 5;
 constexpr time_t KEEP_ALIVE_S = 5;
+constexpr size_t KEEP_ALIVE_REQUESTS = 1000;   // on one connection, before it is closed
 constexpr size_t SESSIONS_BETWEEN_SWEEPS = 1000;
 
 // A pool of serving threads whose queue of accepted connections is bounded: when it is full the
@@ -257,23 +258,30 @@ void WorldApi::get_table(const httplib::Request& request, httplib::Response* res
     const int64_t made_at = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now().time_since_epoch()).count();
     const std::string key = period + " " + std::to_string(limit);
+    // The table is made by one request at a time; those that waited for it take what it made.
+    const auto fresh_table = [&](MadeTable* table) {
+        std::lock_guard lock(tables_mutex_);
+        const auto it = tables_.find(key);
+        if (it == tables_.end() || made_at - it->second.made_ms >= TABLE_FRESH_MS) return false;
+        *table = it->second;
+        return true;
+    };
     MadeTable table;
-    {
-        std::lock_guard lock(tables_mutex_);
-        if (auto it = tables_.find(key); it != tables_.end() && made_at - it->second.made_ms < TABLE_FRESH_MS)
-            table = it->second;
-    }
-    if (table.body.empty()) {
-        json entries = json::array();
-        int place = 0;
-        for (const TableEntry& entry : storage_->table(period == "week" ? week_start_ms(now) : 0, limit))
-            entries.push_back({{"place", ++place}, {"name", entry.name}, {"total", entry.total},
-                               {"steps", steps_json(entry.steps)}, {"date", iso_date(entry.arrived_ms)}, {"id", entry.id}});
-        table.body = json_text({{"period", period}, {"entries", entries}});
-        table.etag = etag_of(table.body);
-        table.made_ms = made_at;
-        std::lock_guard lock(tables_mutex_);
-        tables_[key] = table;
+    if (!fresh_table(&table)) {
+        std::lock_guard making(making_table_mutex_);
+        if (!fresh_table(&table)) {
+            json entries = json::array();
+            int place = 0;
+            for (const TableEntry& entry : storage_->table(period == "week" ? week_start_ms(now) : 0, limit))
+                entries.push_back({{"place", ++place}, {"name", entry.name}, {"total", entry.total},
+                                   {"steps", steps_json(entry.steps)}, {"date", iso_date(entry.arrived_ms)},
+                                   {"id", entry.id}});
+            table.body = json_text({{"period", period}, {"entries", entries}});
+            table.etag = etag_of(table.body);
+            table.made_ms = made_at;
+            std::lock_guard lock(tables_mutex_);
+            tables_[key] = table;
+        }
     }
     response->set_header("ETag", table.etag);
     response->set_header("Cache-Control", "public, max-age=5");
@@ -287,9 +295,11 @@ void WorldApi::get_table(const httplib::Request& request, httplib::Response* res
 void WorldApi::install(httplib::Server* server) {
     server->new_task_queue = [] { return new BoundedPool(SERVING_THREADS, WAITING_CONNECTIONS); };
     server->set_payload_max_length(REPLAY_BODY_LIMIT);
+    server->set_tcp_nodelay(true);   // an answer goes out whole at once, not after the client's delayed ACK
     server->set_read_timeout(READ_TIMEOUT_S, 0);
     server->set_write_timeout(WRITE_TIMEOUT_S, 0);
     server->set_keep_alive_timeout(KEEP_ALIVE_S);
+    server->set_keep_alive_max_count(KEEP_ALIVE_REQUESTS);
     // The limits per address count every request to their endpoints, before its body is read.
     server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         RateLimit* limit = request.method != "POST"             ? nullptr

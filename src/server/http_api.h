@@ -53,6 +53,7 @@ private:
         int64_t made_ms = 0;   // on the steady clock
     };
     std::mutex tables_mutex_;
+    std::mutex making_table_mutex_;
     std::map<std::string, MadeTable> tables_;
     std::atomic<int64_t> sessions_made_{0};
 };

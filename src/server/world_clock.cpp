@@ -66,7 +66,7 @@ std::string world_timing_fault(const Replay& replay, const WorldSession& session
         return "the replay starts at the clock reading " + std::to_string(replay.start_ticks) + ", its session at " +
                std::to_string(session.start_ticks);
     ReplayClock clock;
-    if (!read_replay_clock(replay, &clock)) return "the replay's clock runs beyond all measure";
+    if (!read_replay_clock(replay, &clock)) return "the replay's clock runs on for longer than any game";
     const int64_t ended_ms = session.start_ms + ticks_to_ms(clock.last_ticks - clock.first_ticks);
     if (ended_ms > arrived_ms + LATEST_END_MS)
         return "the replay's clock runs " + seconds_text(ended_ms - arrived_ms) + " s past the moment it was sent";

@@ -6,16 +6,6 @@
 # Usage: server_api.sh SERVER_TEST_BUILD ZELMARO SOURCE_DIR sqlite|postgres
 set -u
 server_build=$1 zelmaro=$2 source_dir=$3 database=$4
-work=$(mktemp -d)
-chmod 755 "$work"
-servers=()
-cleanup() {
-    local pid
-    for pid in "${servers[@]}"; do kill -9 "$pid" 2> /dev/null; done
-    [ "$database" = postgres ] && stop_postgres
-    rm -rf "$work"
-}
-trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 source "$(dirname "$0")/server_common.bash"
@@ -26,7 +16,9 @@ if [ "$database" = postgres ]; then
     storage=(--database "$postgres_address")
 fi
 
-fixture=$source_dir/tests/replays/autoplay.replay
+# A world game's replay ends at its result: the fixture without its name line.
+fixture=$work/autoplay.replay
+grep -v '^name ' "$source_dir/tests/replays/autoplay.replay" > "$fixture"
 read -r first_ticks last_ticks < <("$server_build" clock-span "$fixture")
 # The day the tests play on, and the moments the fixture's game began and ended on it.
 day_ms=1798761600000
@@ -130,10 +122,14 @@ sed 's/^clock .*/clock 786361/' "$source_dir/tests/replays/losses.replay" > "$wo
 reject_case "a lost game" "$work/lost.replay" "$first_ticks" 1000 "not a finished game"
 sed 's/^zelmaro-replay 1 /zelmaro-replay 2 /' "$fixture" > "$work/version2.replay"
 reject_case "another format version" "$work/version2.replay" "$first_ticks" 1000 "version 2"
-# A day of ticks repeated 33 million times: the clock runs far past any submission.
+# A day of ticks repeated 33 million times.
 { head -n 12 "$fixture"; echo '0k%0D 1t1572480*33554430'
   grep '^result' "$fixture" | sed 's/readings .*/readings 33554431/'; } > "$work/hostile.replay"
-reject_case "a hostile clock" "$work/hostile.replay" "$first_ticks" 1000 "past the moment it was sent"
+reject_case "a hostile clock" "$work/hostile.replay" "$first_ticks" 1000 "runs on for longer than any game"
+# Ticks of 50 days: the clock runs far past the moment the game was sent.
+{ head -n 12 "$fixture"; echo '0k%0D 1t1572480*50'; grep '^result' "$fixture" | sed 's/readings .*/readings 51/'; } \
+    > "$work/hostile_days.replay"
+reject_case "a clock of 50 days" "$work/hostile_days.replay" "$first_ticks" 1000 "past the moment it was sent"
 as 192.0.2.3
 for hostile in "$source_dir"/fuzz/corpus/replay/*; do
     reject_case "the fuzz corpus's $(basename "$hostile")" "$hostile" "$first_ticks" 1000 ""
@@ -210,7 +206,9 @@ grep -q "game $game no longer verifies: the replay does not come to its result: 
 
 # --- killed with games pending, then started again: nothing lost, every pending game verified
 set_clock "$started_ms"
-start_server two "${storage[@]}" --verifiers 1
+printf '#!/bin/sh\nsleep 1\nexec "%s" "$@"\n' "$zelmaro" > "$work/slow_zelmaro"   # so games wait in the queue
+chmod +x "$work/slow_zelmaro"
+start_server two "${storage[@]}" --verifiers 1 --game "$work/slow_zelmaro"
 as ""
 sessions=()
 for i in $(seq 10); do post_session "$first_ticks"; sessions+=("$(jq -r .session <<< "$body")"); done
@@ -221,8 +219,12 @@ for i in $(seq 0 9); do
     submit "$work/many.replay" "${sessions[$i]}" "P$i"
     pending+=("$(jq -r .id <<< "$body")")
 done
+[ "$(curl -s "$url/metrics" | sed -n 's/^zelmaro_queue_length //p')" -ge 8 ] || fail "the games were not pending at the kill"
 kill -9 "$server_pid"
 wait "$server_pid" 2> /dev/null
+# SQLite's one server lets the leases go at its start; on PostgreSQL, which other servers share,
+# a dead server's leases end after 60 s.
+[ "$database" = postgres ] && set_clock $((ended_ms + 62000))
 start_server three "${storage[@]}" --verifiers 4
 for id in "${pending[@]}"; do
     wait_for_verdict "$id"

@@ -1,5 +1,17 @@
-# Shared by the server's tests: the test clock, a server started and stopped, the requests, and
-# a throwaway PostgreSQL cluster. Expects $work, $server_build, $zelmaro, $fixture, fail().
+# Shared by the server's tests and its benchmark: a temporary folder $work, removed at exit with
+# every server started and the PostgreSQL cluster; the test clock, a server started and stopped,
+# the requests, and the throwaway cluster. Expects $server_build, $zelmaro, $database, fail(),
+# and $fixture before the requests.
+work=$(mktemp -d)
+chmod 755 "$work"   # the cluster's unprivileged user reaches its folder inside
+servers=()
+cleanup() {
+    local pid
+    for pid in "${servers[@]}"; do kill -9 "$pid" 2> /dev/null; done
+    [ "$database" = postgres ] && stop_postgres
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 set_clock() { echo "$1" > "$work/clock"; }
 
@@ -11,7 +23,7 @@ start_server() {
     "$server_build" --clock-file "$work/clock" --listen 127.0.0.1:0 --game "$zelmaro" "$@" 2> "$work/$name.log" &
     server_pid=$!
     servers+=("$server_pid")
-    eval "pid_$name=$server_pid"
+    printf -v "pid_$name" %s "$server_pid"
     for i in $(seq 100); do
         server_port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/$name.log")
         [ -n "$server_port" ] && break
