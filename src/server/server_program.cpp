@@ -30,7 +30,8 @@ static const char USAGE[] =
     "  --site DIR          serve the browser build's files from DIR too\n"
     "  --verifiers N       verifying processes at once (default: the processor's cores)\n"
     "  --game PROGRAM      the zelmaro program that verifies (default: the one beside this program)\n"
-    "  --verifier-memory MIB  the memory a verifying process may take (default 1024)\n"
+    "  --verifier-memory MIB  the address space a verifying process may take (default 1024; 0 no limit,\n"
+    "                      for a build whose sanitizers reserve terabytes)\n"
     "  --trust-proxy ADDR  take the client's address from X-Forwarded-For of requests from ADDR\n"
     "  hide ID --reason TEXT  take a game out of the table (it stays kept, marked with the reason)\n"
     "  reverify            play every accepted game again and name those that no longer verify\n";
@@ -92,8 +93,8 @@ static bool parse_options(int argc, char** argv, ServerOptions* options, std::st
         } else if (option == "--game" && options->command != "hide") {
             options->game = value;
         } else if (option == "--verifier-memory" && options->command != "hide") {
-            if (!whole_number(value, &number) || number < 64 || number > (1 << 20))
-                return *error = "--verifier-memory needs a number of MiB from 64", false;
+            if (!whole_number(value, &number) || (number != 0 && number < 64) || number > (1 << 20))
+                return *error = "--verifier-memory needs a number of MiB from 64, or 0", false;
             options->verifier_memory_mib = number;
         } else if (option == "--trust-proxy" && options->command == "serve") {
             options->trusted_proxy = value;

@@ -3,9 +3,9 @@
 # this script starts in a temporary folder (skipped, status 77, only where PostgreSQL is not
 # installed). The server is the tests' build, whose clock is a file this script writes, so a
 # recorded game's session can be opened at the moment the game started.
-# Usage: server_api.sh SERVER_TEST_BUILD ZELMARO SOURCE_DIR sqlite|postgres
+# Usage: server_api.sh SERVER_TEST_BUILD ZELMARO SOURCE_DIR sqlite|postgres [VERIFIER_MEMORY_MIB]
 set -u
-server_build=$1 zelmaro=$2 source_dir=$3 database=$4
+server_build=$1 zelmaro=$2 source_dir=$3 database=$4 verifier_memory=${5:-1024}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 source "$(dirname "$0")/server_common.bash"
@@ -194,7 +194,8 @@ curl -s "$url/metrics" | grep -q '^zelmaro_rejections_total{reason="verification
 sleep 1.1   # the table another process changed is read anew after a second
 [ "$(curl -s "$url/api/table" | jq '.entries | length')" = 0 ] || fail "a hidden game stays in the table"
 stop_server one
-"$server_build" --clock-file "$work/clock" reverify "${storage[@]}" --game "$zelmaro" > "$work/reverify" ||
+"$server_build" --clock-file "$work/clock" reverify "${storage[@]}" --game "$zelmaro" \
+    --verifier-memory "$verifier_memory" > "$work/reverify" ||
     fail "reverify: $(cat "$work/reverify")"
 printf '#!/bin/sh\necho "differs from the recorded result: total 1, recorded 2"\nexit 3\n' > "$work/changed_rules"
 chmod +x "$work/changed_rules"

@@ -20,7 +20,8 @@ set_clock() { echo "$1" > "$work/clock"; }
 start_server() {
     local name=$1 i
     shift
-    "$server_build" --clock-file "$work/clock" --listen 127.0.0.1:0 --game "$zelmaro" "$@" 2> "$work/$name.log" &
+    "$server_build" --clock-file "$work/clock" --listen 127.0.0.1:0 --game "$zelmaro" \
+        --verifier-memory "${verifier_memory:-1024}" "$@" 2> "$work/$name.log" &
     server_pid=$!
     servers+=("$server_pid")
     printf -v "pid_$name" %s "$server_pid"

@@ -125,6 +125,14 @@ TEST(VerifierProcess, HangsCrashesAndGrowthAreRejected) {
     EXPECT_EQ(verification_fault(run_verifier("/nonexistent/zelmaro", "x\n", {})), "the verification failed with status 127");
 }
 
+TEST(VerifierProcess, MemoryIsLimited) {
+    const std::string game = fake_game("exec awk 'BEGIN { s = \"x\"; while (1) s = s s }'");
+    const VerifierRun run = run_verifier(game, "x\n", {10, 256 << 20, 20});
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_NE(verification_fault(run).find("memory"), std::string::npos) << verification_fault(run);
+    std::filesystem::remove(game);
+}
+
 TEST(RateLimit, ThirtyAMinuteAndThenTheWait) {
     RateLimit limit(30);
     for (int i = 0; i < 30; ++i) EXPECT_EQ(limit.charge("192.0.2.1", 1000 + i * 1000), 0) << i;
