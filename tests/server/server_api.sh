@@ -152,6 +152,11 @@ check_answer "a replay with a NUL byte" 400 "$status"
 vary_fixture 5 > "$work/fifth.replay"
 submit "$work/fifth.replay" nosuchsession Eve
 check_answer "an unknown session" 400 "$status"
+vary_fixture 6 > "$work/lapsed.replay"
+set_clock $((started_ms + 25 * 3600 * 1000))
+submit "$work/lapsed.replay" "$session" Eve
+check_answer "a session of 25 h ago" 410 "$status"
+set_clock "$started_ms"
 vary_fixture 4 > "$work/second.replay"
 submit "$work/second.replay" "$(jq -r .id <<< "$(curl -s "$url/api/table" | jq '.entries[0]')")" Eve
 check_answer "a game's id as its session" 400 "$status"
