@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <semaphore>
 
 #include "server/random_id.h"
 #include "services/replay_file.h"
@@ -21,35 +23,55 @@ static std::string steps_text(const std::vector<int>& steps) {
 
 static Judgement rejection(const std::string& reason, const std::string& kind) { return {{false, reason, 0, ""}, kind}; }
 
-// The replay read by the server's own reader; the reason when it is none.
-static std::string read_replay(const std::string& text, Replay* replay) {
-    std::string error;
-    return parse_replay(text, replay, &error) ? "" : error;
+// What the server's own reading of a replay tells: why it is no replay, or its result and
+// (for a world game) why its timing fails.
+struct ReplayReading {
+    std::string fault;
+    std::string fault_kind;
+    std::optional<ReplayResult> result;
+};
+
+// A hostile replay of 1 MiB reads into some 70 MB of items: a few readings at a time, each over
+// before its verifying process starts, bound what the server itself may take.
+constexpr std::ptrdiff_t READINGS_AT_ONCE = 4;
+static std::counting_semaphore<READINGS_AT_ONCE> reading_slots(READINGS_AT_ONCE);
+
+static ReplayReading read_replay(const std::string& text, const std::optional<PendingGame>& world_game) {
+    struct Slot {
+        Slot() { reading_slots.acquire(); }
+        ~Slot() { reading_slots.release(); }
+    } slot;
+    ReplayReading reading;
+    Replay replay;
+    if (!parse_replay(text, &replay, &reading.fault)) {
+        reading.fault_kind = "format";
+    } else if (world_game) {
+        reading.fault = world_timing_fault(replay, {world_game->start_ticks, world_game->start_ms}, world_game->arrived_ms);
+        if (!reading.fault.empty()) reading.fault_kind = "timing";
+    }
+    reading.result = replay.result;
+    return reading;
 }
 
-static Judgement judge_read_replay(const Replay& replay, const std::string& text, const VerifierSetup& setup,
-                                   Metrics* metrics) {
-    if (!replay.result) return rejection("the replay was cut short before its result", "cut_short");
-    if (replay.result->end != ReplayEnd::FINISHED) return rejection("not a finished game", "not_finished");
+// The reading's verdict, the game's own verification last.
+static Judgement judge_reading(const ReplayReading& reading, const std::string& text, const VerifierSetup& setup,
+                               Metrics* metrics) {
+    if (!reading.fault.empty()) return rejection(reading.fault, reading.fault_kind);
+    if (!reading.result) return rejection("the replay was cut short before its result", "cut_short");
+    if (reading.result->end != ReplayEnd::FINISHED) return rejection("not a finished game", "not_finished");
     const auto started = std::chrono::steady_clock::now();
     const VerifierRun run = run_verifier(setup.game, text, setup.limits);
     metrics->count_verification(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (const std::string fault = verification_fault(run); !fault.empty()) return rejection(fault, "verification");
-    return {{true, "", replay.result->total, steps_text(replay.result->field_steps)}, ""};
+    return {{true, "", reading.result->total, steps_text(reading.result->field_steps)}, ""};
 }
 
 Judgement judge_replay(const std::string& replay_text, const VerifierSetup& setup, Metrics* metrics) {
-    Replay replay;
-    if (const std::string fault = read_replay(replay_text, &replay); !fault.empty()) return rejection(fault, "format");
-    return judge_read_replay(replay, replay_text, setup, metrics);
+    return judge_reading(read_replay(replay_text, std::nullopt), replay_text, setup, metrics);
 }
 
 Judgement judge_world_game(const PendingGame& game, const VerifierSetup& setup, Metrics* metrics) {
-    Replay replay;
-    if (const std::string fault = read_replay(game.replay, &replay); !fault.empty()) return rejection(fault, "format");
-    const std::string timing = world_timing_fault(replay, {game.start_ticks, game.start_ms}, game.arrived_ms);
-    if (!timing.empty()) return rejection(timing, "timing");
-    return judge_read_replay(replay, game.replay, setup, metrics);
+    return judge_reading(read_replay(game.replay, game), game.replay, setup, metrics);
 }
 
 VerifierPool::VerifierPool(Storage* storage, Metrics* metrics, ServerClock clock, VerifierSetup setup, int verifiers,
@@ -90,7 +112,15 @@ void VerifierPool::verify_games(const std::string& owner) {
             queued_.wait_for(lock, IDLE_LOOK, [&] { return stopping_; });
             continue;
         }
-        const Judgement judgement = judge_world_game(*game, setup_, metrics_);
+        Judgement judgement;
+        try {
+            judgement = judge_world_game(*game, setup_, metrics_);
+        } catch (const std::exception& error) {
+            // The server's own trouble (memory, the temporary folder): the game stays pending and
+            // is taken again when its lease ends.
+            std::fprintf(stderr, "zelmaro-server: game %s cannot be checked now: %s\n", game->id.c_str(), error.what());
+            continue;
+        }
         try {
             if (!storage_->record_verdict(game->id, owner, judgement.verdict)) continue;   // another took it over
         } catch (const DatabaseError& error) {

@@ -77,20 +77,21 @@ VerifierRun run_verifier(const std::string& game, const std::string& replay_text
         return run;
     }
     const std::string folder = folder_template;
+    std::error_code ignored;
     const std::string replay_path = folder + "/" + REPLAY_NAME;
     const int replay_fd = open(replay_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     const bool written = replay_fd >= 0 && write_all(replay_fd, replay_text);
     if (replay_fd >= 0) close(replay_fd);
     int output_pipe[2], errors_pipe[2];
     if (!written || pipe2(output_pipe, O_CLOEXEC) != 0) {
-        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(folder, ignored);
         run.errors = "cannot hand the replay to the verifier";
         return run;
     }
     if (pipe2(errors_pipe, O_CLOEXEC) != 0) {
         close(output_pipe[0]);
         close(output_pipe[1]);
-        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(folder, ignored);
         run.errors = "cannot hand the replay to the verifier";
         return run;
     }
@@ -114,7 +115,6 @@ VerifierRun run_verifier(const std::string& game, const std::string& replay_text
     }
     close(output_pipe[0]);
     close(errors_pipe[0]);
-    std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return run;
 }
