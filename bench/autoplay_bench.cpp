@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "autoplay/planner.h"
-#include "field_rules.h"
 #include "game/barrels.h"
 #include "game/game_state.h"
 #include "game/level_setup.h"
@@ -22,12 +21,13 @@ struct Situation {
     MowerView view;
 };
 
-// The field's rules in miniature: the stones as the level start places them, then steps that
-// charge the cell left, take its barrel, sometimes place a new one (and expire old ones) and
-// move as planned, until the field is done.
+// The field's own rules without the screen: the stones as the level start lays them, then steps
+// that charge the cell left, take its barrel, sometimes place a new one (and expire old ones)
+// and move as planned, until the field is done.
 static std::vector<Situation> mow_field_3() {
     const double start_clock = 43210;
-    lay_field(3, start_clock);
+    reset_field_grid();
+    lay_stones(3, [&] { return start_clock; });
     const LevelParameters& field_3 = LEVEL_TABLE[2];
     const double step_seconds = std::ceil(field_3.move_delay * TICKS_PER_SECOND) / TICKS_PER_SECOND;
     MowerView view{16, 9, Facing::LEFT, 100, game_state.cells_done, field_3.barrel_litres, step_seconds, start_clock};
@@ -36,13 +36,11 @@ static std::vector<Situation> mow_field_3() {
         situations.push_back({field_grid, view});
         const Facing facing = plan_step(field_grid, view);
         int& code = cell_code(view.column, view.row);
-        if (code == CELL_GRASS || code == CELL_BARREL_ON_GRASS) ++view.cells_done;
-        view.fuel = std::min<float>(view.fuel, FUEL_CAP);
-        view.fuel -= code == CELL_GRASS ? GRASS_COST_LITRES : code == CELL_MOWN ? MOWN_COST_LITRES : 0;
-        if (code > CELL_STONE) view.fuel += view.barrel_litres;
+        view.cells_done += counts_when_left(code);
+        view.fuel = charge_step(view.fuel, code, view.barrel_litres);
         if (std::floor(BARREL_CHANCE * rnd()) == 5) {
-            put_random_barrel(view.clock_seconds);
-            expire_old_barrels(view.clock_seconds);
+            lay_barrel(choose_barrel_cell(), view.clock_seconds);
+            take_off_old_barrels([&] { return view.clock_seconds; });
         }
         code = CELL_MOWN;
         view.facing = facing;

@@ -33,9 +33,8 @@ static void open_game_screen() {
 // The attempt's set-up before the drawing, as the level start makes it.
 static void reset_field(int level) {
     GameState& s = game_state;
-    for (int x = 0; x <= 31; ++x)
-        for (int y = 0; y < GRID_ROWS; ++y) cell_code(x, y) = CELL_GRASS;
-    cell_code(FIXED_STONE_COLUMN, FIXED_STONE_ROW) = CELL_STONE;
+    reset_field_grid();
+    lay_stones(level, timer);
     s.level = level;
     s.mowers_left = 3;
     s.barrel_litres = 50;
@@ -43,7 +42,6 @@ static void reset_field(int level) {
     s.fuel = 100;
     s.ink = 15;
     s.steps = 0;
-    s.cells_done = 0;
 }
 
 static void BM_draw_field_level_3(benchmark::State& state) {

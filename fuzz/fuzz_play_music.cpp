@@ -2,7 +2,6 @@
 // at line feeds into strings played one after another, so the music state carries over as in
 // the game. A last foreground wait lets every queued note start; each must have a pitch of the
 // tone generator and a finite, positive length.
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text_lines.h"
 #include "platform/headless/headless.h"
 #include "services/sound.h"
 
@@ -28,12 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!install_headless(HeadlessOptions{}, &error)) std::abort();
     reset_music_state();
-    std::string_view rest(reinterpret_cast<const char*>(data), size);
-    while (!rest.empty()) {
-        const size_t end = std::min(rest.find('\n'), rest.size());
-        play_music(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
+    for (std::string_view line : lines_of(std::string_view(reinterpret_cast<const char*>(data), size))) play_music(line);
     play_music("MF");
     for (const HeadlessTone& tone : headless_tone_log())
         if (!sane(tone)) std::abort();

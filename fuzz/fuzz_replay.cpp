@@ -10,17 +10,6 @@
 #include "server/world_clock.h"
 #include "services/replay_file.h"
 
-static std::string written(const Replay& replay) {
-    std::string text = format_replay_head(replay);
-    ReplayTokens tokens;
-    for (const ReplayItem& item : replay.items) add_replay_item(&tokens, item);
-    end_replay_tokens(&tokens);
-    text += tokens.text;
-    if (replay.result) text += format_replay_result(*replay.result);
-    if (replay.player_name) text += format_replay_name(*replay.player_name);
-    return text;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Replay replay;
@@ -29,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty()) std::abort();
         return 0;
     }
-    const std::string text = written(replay);
+    const std::string text = format_replay(replay);
     Replay back;
-    if (!parse_replay(text, &back, &error) || written(back) != text || back.result != replay.result ||
+    if (!parse_replay(text, &back, &error) || format_replay(back) != text || back.result != replay.result ||
         back.player_name != replay.player_name)
         std::abort();
     ReplayClock clock;

@@ -11,7 +11,7 @@
 #include "records/record_file.h"
 #include "run.h"
 #include "services/texts.h"
-#include "shell/replays.h"
+#include "shell/kept_replays.h"
 
 static const std::string DATA_FOLDER = "/data";
 constexpr double MAX_CLOCK_SPEED = 100;

@@ -1,5 +1,5 @@
 // The run after the backend is installed, the same for the desktop and the browser: open the
-// display, move into the data folder, keep the replays, start the autoplay or a playback when
+// display, move into the data folder, find a kept replay or keep the replays, start the autoplay or a playback when
 // asked, run the program, end.
 #pragma once
 
@@ -16,12 +16,10 @@ struct RunPlan {
     std::string record_folder;     // --record-to: the replays kept there, in any mode
     bool keeps_replays = false;    // the window or the page: in replays/ of a data folder of its own
     const Replay* replay = nullptr;   // played back from the main menu to its result
+    int replay_place = 0;          // or the replay kept for this place (1-10) of the data folder's table:
+                                   // in record_folder, else in replays/ of the data folder
     bool replay_paced = false;     // at its own pace, as watched (not the check)
 };
-
-// Moves the run into the folder of --data-dir (user_data false) or --user-data; false with a
-// message in *error.
-bool enter_chosen_folder(const std::string& data_folder, bool user_data, std::string* error);
 
 // The exit status of the run; the backend is closed.
 int run(const RunPlan& plan);

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "autoplay/generous_player.h"
 #include "autoplay/planner.h"
 #include "game/game_state.h"
 #include "game/level_end.h"
@@ -38,21 +38,21 @@ struct Autoplay {
     bool planned = false;
     int planned_steps = 0, planned_x = 0, planned_y = 0;
     Facing planned_facing = Facing::LEFT;
-    // The game in play: the field, the mowers and the cells done when its attempt began, and
-    // the steps of every field passed.
+    // The game in play: the field and the cells done when its attempt began.
     bool in_game = false;
     int level = 0;
-    int mowers_at_start = 0;
     int attempt_cells_done = 0;
     double start_clock = 0;
-    std::vector<int> field_steps;
     // Sum over the passed fields of the moves their attempts needed at the fewest: every cell
     // still to count but the last, which completes the field and is never left.
     int lower_bound = 0;
     int first_attempts = 0;   // fields whose first attempt has begun
     bool first_attempts_completable = true;
-    // The games of the report so far.
+    bool generous_kept_fuel = true;   // on every first attempt so far
+    // The games of the report so far; the generous player's games without a loss, and the
+    // autoplay's without a loss in which the generous player ran dry.
     int games = 0, games_passed = 0, games_clean = 0, games_completable = 0;
+    int generous_clean = 0, clean_beyond_generous = 0;
     double total_steps = 0, lower_bounds = 0;
 };
 
@@ -71,27 +71,40 @@ static const std::string& arrow_for(Facing facing) {
 // One line for the game just ended; after the last game of the report, the summary and the end.
 static void report_game() {
     Autoplay& a = autoplay;
-    const int fields_passed = static_cast<int>(a.field_steps.size());
-    const int mowers_lost = a.mowers_at_start - game_state.mowers_left;
+    const int fields_passed = static_cast<int>(game_state.field_steps.size());
+    const int lost = mowers_lost();
     ++a.games;
     a.games_passed += fields_passed == LAST_LEVEL;
-    a.games_clean += fields_passed == LAST_LEVEL && mowers_lost == 0;
-    a.games_completable += a.first_attempts == LAST_LEVEL && a.first_attempts_completable;
+    a.games_clean += fields_passed == LAST_LEVEL && lost == 0;
+    const bool completable = a.first_attempts == LAST_LEVEL && a.first_attempts_completable;
+    a.games_completable += completable;
+    const bool generous_clean = completable && a.generous_kept_fuel;
+    a.generous_clean += generous_clean;
+    a.clean_beyond_generous += fields_passed == LAST_LEVEL && lost == 0 && !generous_clean;
     a.total_steps += game_state.total_steps;
     a.lower_bounds += a.lower_bound;
     std::string steps;
-    for (int field : a.field_steps) steps += " " + std::to_string(field);
+    for (int field : game_state.field_steps) steps += " " + std::to_string(field);
     std::printf("game %d: fields passed %d, mowers lost %d, steps per field%s, total %d (lower bound %d), "
                 "start clock %.1f\n",
-                a.games, fields_passed, mowers_lost, steps.empty() ? " none" : steps.c_str(),
+                a.games, fields_passed, lost, steps.empty() ? " none" : steps.c_str(),
                 game_state.total_steps, a.lower_bound, a.start_clock);
     if (a.games >= a.report_games) {
-        const double percent = 100.0 / a.games;
-        std::printf("without losing a mower: %.1f %% passed all three fields\n", percent * a.games_clean);
-        std::printf("all three first attempts completable: %.1f %% of the games\n",
-                    percent * a.games_completable);
-        std::printf("summary: %.1f %% passed all three fields, mean total %.2f× the lower bound\n",
-                    percent * a.games_passed, a.lower_bounds > 0 ? a.total_steps / a.lower_bounds : 0);
+        // Two decimals and the counts: one game of a few thousand is not rounded away.
+        auto share = [&](int games) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.2f %% (%d of %d)", 100.0 * games / a.games, games, a.games);
+            return std::string(text);
+        };
+        std::printf("without losing a mower: %s passed all three fields\n", share(a.games_clean).c_str());
+        std::printf("all three first attempts completable: %s of the games\n", share(a.games_completable).c_str());
+        std::printf("a generous player who cannot foresee the barrels: %s without a loss; the autoplay's share "
+                    "%.3f of it; %d games the autoplay passed without a loss where it ran dry\n",
+                    share(a.generous_clean).c_str(),
+                    a.generous_clean > 0 ? static_cast<double>(a.games_clean) / a.generous_clean : 0,
+                    a.clean_beyond_generous);
+        std::printf("summary: %s passed all three fields, mean total %.2f× the lower bound\n",
+                    share(a.games_passed).c_str(), a.lower_bounds > 0 ? a.total_steps / a.lower_bounds : 0);
     }
     std::fflush(stdout);
     if (a.games >= a.report_games) end_program(EXIT_NORMAL);
@@ -104,25 +117,28 @@ static void follow_game() {
     if (!a.in_game && current_phase == Phase::PLAY) {
         a.in_game = true;
         a.level = s.level;
-        a.mowers_at_start = s.mowers_left;
         a.start_clock = timer();
-        a.field_steps.clear();
         a.lower_bound = 0;
         a.first_attempts = 0;
         a.first_attempts_completable = true;
+        a.generous_kept_fuel = true;
     }
     if (!a.in_game) return;
     if (s.level > a.level) {
         a.level = s.level;
-        a.field_steps.push_back(s.steps);
         a.lower_bound += CELLS_TO_MOW - a.attempt_cells_done - 1;
     }
     if (current_phase == Phase::PLAY && !a.waiting && s.steps == 0) {
         a.attempt_cells_done = s.cells_done;
         if (a.first_attempts < s.level) {
             a.first_attempts = s.level;
-            a.first_attempts_completable &= attempt_completable(
-                field_grid, pixel_to_column(s.mower_x), pixel_to_row(s.mower_y), s.cells_done);
+            const bool completable = attempt_completable(field_grid, pixel_to_column(s.mower_x),
+                                                         pixel_to_row(s.mower_y), s.cells_done);
+            a.first_attempts_completable &= completable;
+            // Before the first step the step clock is the placement's, which seeded the barrels.
+            if (a.report_games > 0 && completable)
+                a.generous_kept_fuel &= generous_player_keeps_fuel(
+                    s.level, s.cells_done, std::llround(s.step_clock * TICKS_PER_SECOND));
         }
     }
     if (current_phase == Phase::MAIN_MENU) {

@@ -82,10 +82,7 @@ static bool passable(const FieldGrid& field, Cell cell) {
            cell.row <= LAST_ROW && code_at(field, cell) != CELL_STONE;
 }
 
-static bool unmown(const FieldGrid& field, Cell cell) {
-    const int code = code_at(field, cell);
-    return code == CELL_GRASS || code == CELL_BARREL_ON_GRASS;
-}
+static bool unmown(const FieldGrid& field, Cell cell) { return counts_when_left(code_at(field, cell)); }
 
 static bool same(Cell a, Cell b) { return a.column == b.column && a.row == b.row; }
 
@@ -324,7 +321,7 @@ static void work_out_route(const FieldGrid& field, Cell mower, Facing facing, in
         if (!passable(left, at_cell)) break;
         route.cells.push_back(at_cell);
         if (unmown(left, at_cell)) --still_to_count;
-        costs.push_back(unmown(left, at_cell) ? GRASS_COST_LITRES : MOWN_COST_LITRES);
+        costs.push_back(step_cost(unmown(left, at_cell) ? CELL_GRASS : CELL_MOWN));
         fuel -= costs.back();
         mow(left, at_cell);
     }
@@ -365,12 +362,7 @@ static int steps_before_risk(const FieldGrid& field, Cell barrel, const MowerVie
 
 // Fuel left once the mower has left its cell, which it is charged for (or refilled by) first.
 static double fuel_after_leaving(const FieldGrid& field, Cell mower, const MowerView& view) {
-    double fuel = std::min<double>(view.fuel, FUEL_CAP);
-    const int code = code_at(field, mower);
-    if (code == CELL_GRASS) fuel -= GRASS_COST_LITRES;
-    if (code == CELL_MOWN) fuel -= MOWN_COST_LITRES;
-    if (code > CELL_STONE) fuel += view.barrel_litres;
-    return fuel;
+    return charge_step(view.fuel, code_at(field, mower), view.barrel_litres);
 }
 
 // The litres of the barrels on the coverage's route that the mower reaches while they surely
@@ -427,7 +419,9 @@ static std::optional<Facing> barrel_step(const FieldGrid& field, Cell mower, con
         if (same(cell, mower) || code_at(field, cell) <= CELL_STONE || cost == UNREACHED) return;
         const int steps = at(ways.steps, cell);
         // The barrel is taken on arrival: only the cells before it are paid for.
-        const int litres_before = steps + at(ways.waste, cell) - (unmown(field, cell) ? 1 : 2);
+        const int mown_entered = at(ways.waste, cell);
+        const int litres_before = (steps - mown_entered) * step_cost(CELL_GRASS) + mown_entered * step_cost(CELL_MOWN) -
+                                  step_cost(unmown(field, cell) ? CELL_GRASS : CELL_MOWN);
         if (litres_before >= fuel) return;   // the tank would run dry on the way
         const int waste = at(ways.waste, cell) + std::max(0, at(way_back, cell) - 1);
         const int risky_steps = std::max(0, steps - steps_before_risk(field, cell, view));

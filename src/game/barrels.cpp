@@ -26,39 +26,58 @@ static const PictureStep BARREL[] = {
 
 void draw_barrel(double cx, double cy) { draw_picture(BARREL, cx, cy); }
 
-static int whole_seconds_now() { return static_cast<int>(std::floor(timer())); }
-
 int barrel_age(int placed, double clock_seconds) {
     const int day = static_cast<int>(SECONDS_PER_DAY);
     const int now = static_cast<int>(std::floor(clock_seconds));
     return ((now - placed) % day + day) % day;
 }
 
-void place_barrel() {
-    int x, y;
+BarrelCell choose_barrel_cell() {
+    BarrelCell cell;
     do {
-        x = BARREL_MIN_COLUMN + static_cast<int>(std::floor(BARREL_COLUMNS * rnd()));
-        y = BARREL_MIN_ROW + static_cast<int>(std::floor(BARREL_ROWS * rnd()));
-    } while (cell_code(x, y) > 3);   // codes above 3: a stone or a barrel, never covered
-    cell_code(x, y) += BARREL_OFFSET;
-    field_grid.cells[x][y][LAYER_BARREL_TIME] = whole_seconds_now();
-    draw_barrel(column_to_pixel(x) + 10, row_to_pixel(y) + 3);
-    expire_barrels();
+        cell.column = BARREL_MIN_COLUMN + static_cast<int>(std::floor(BARREL_COLUMNS * rnd()));
+        cell.row = BARREL_MIN_ROW + static_cast<int>(std::floor(BARREL_ROWS * rnd()));
+    } while (cell_code(cell.column, cell.row) > 3);   // codes above 3: a stone or a barrel, never covered
+    return cell;
 }
 
-void expire_barrels() {
+void lay_barrel(BarrelCell cell, double clock) {
+    cell_code(cell.column, cell.row) += BARREL_OFFSET;
+    field_grid.cells[cell.column][cell.row][LAYER_BARREL_TIME] = static_cast<int>(std::floor(clock));
+}
+
+std::vector<BarrelCell> take_off_old_barrels(const std::function<double()>& read_clock) {
+    std::vector<BarrelCell> taken_off;
     for (int x = 1; x <= 30; ++x)
         for (int y = 1; y <= 22; ++y) {
             if (cell_code(x, y) <= CELL_STONE) continue;
-            if (barrel_age(field_grid.cells[x][y][LAYER_BARREL_TIME], timer()) > BARREL_MAX_AGE_SECONDS)
-                remove_barrel(x, y);
+            if (barrel_age(field_grid.cells[x][y][LAYER_BARREL_TIME], read_clock()) <= BARREL_MAX_AGE_SECONDS) continue;
+            cell_code(x, y) -= BARREL_OFFSET;
+            taken_off.push_back({x, y});
         }
+    return taken_off;
+}
+
+// The cell without its top row and left column: it covers the whole barrel picture.
+static void repaint_ground(BarrelCell cell) {
+    const int ground = cell_code(cell.column, cell.row) == CELL_MOWN ? MOWN_COLOUR : GRASS_COLOUR;
+    const int x = column_to_pixel(cell.column), y = row_to_pixel(cell.row);
+    fill_box(x + 1, y + 1, x + 19, y + 19, ground);
+}
+
+void place_barrel() {
+    const BarrelCell cell = choose_barrel_cell();
+    lay_barrel(cell, timer());
+    draw_barrel(column_to_pixel(cell.column) + 10, row_to_pixel(cell.row) + 3);
+    expire_barrels();
+}
+
+// Each removal repaints a cell of its own, so the cells are repainted after the scan.
+void expire_barrels() {
+    for (BarrelCell cell : take_off_old_barrels(timer)) repaint_ground(cell);
 }
 
 void remove_barrel(int x, int y) {
-    int& code = cell_code(x, y);
-    code -= BARREL_OFFSET;
-    const int ground = code == CELL_MOWN ? MOWN_COLOUR : GRASS_COLOUR;
-    // The cell without its top row and left column: it covers the whole barrel picture.
-    fill_box(column_to_pixel(x) + 1, row_to_pixel(y) + 1, column_to_pixel(x) + 19, row_to_pixel(y) + 19, ground);
+    cell_code(x, y) -= BARREL_OFFSET;
+    repaint_ground({x, y});
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 constexpr int GRID_COLUMNS = 33;
 constexpr int GRID_ROWS = 24;
@@ -30,6 +31,7 @@ struct GameState {
     int level = 0;
     int mowers_left = 0;
     int total_steps = 0;
+    std::vector<int> field_steps;   // the steps of each field passed in this game
     int steps = 0;
     float fuel = 0;
     int cells_done = 0;
@@ -44,6 +46,9 @@ struct GameState {
 
 extern FieldGrid field_grid;
 extern GameState game_state;
+
+// The mowers lost in this game.
+inline int mowers_lost() { return STARTING_MOWERS - game_state.mowers_left; }
 
 inline int& cell_code(int column, int row) { return field_grid.cells[column][row][LAYER_CODE]; }
 

@@ -42,6 +42,7 @@ Phase field_passed() {
     draw_picture(PASSED_BOX_FRAME, 0, 0);
     ++s.level;
     s.total_steps += s.steps;
+    s.field_steps.push_back(s.steps);
     play_music(PASSED_TUNE);
     wait_for_key();
     return s.level > LAST_LEVEL ? Phase::RECORD_ENTRY : Phase::LEVEL_START;

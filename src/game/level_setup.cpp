@@ -60,9 +60,16 @@ void place_stone(int i, float c, float r) {
     ++game_state.cells_done;
 }
 
-static void place_random_stones() {
-    for (int i = 1; i <= STONES_PER_LEVEL * game_state.level; ++i) {
-        randomize(static_cast<float>(i) * static_cast<float>(timer()));
+void reset_field_grid() {
+    for (int x = 0; x <= 31; ++x)
+        for (int y = 0; y < GRID_ROWS; ++y) cell_code(x, y) = CELL_GRASS;
+    cell_code(FIXED_STONE_COLUMN, FIXED_STONE_ROW) = CELL_STONE;
+}
+
+void lay_stones(int level, const std::function<double()>& read_clock) {
+    game_state.cells_done = 0;
+    for (int i = 1; i <= STONES_PER_LEVEL * level; ++i) {
+        randomize(static_cast<float>(i) * static_cast<float>(read_clock()));
         const float c = 30.0f * static_cast<float>(rnd());
         const float r = 20.0f * static_cast<float>(rnd());
         place_stone(i, c, r);
@@ -90,7 +97,6 @@ void draw_field() {
     draw_macro(STONE_OUTLINE);
     paint(225, 210, STONE_GREY, STONE_OUTLINE_COLOUR);
     stone_image = get_image(220, 200, 240, 220);
-    place_random_stones();
     stamp_stones();
     draw_strawberry_ring();
 }
@@ -104,9 +110,7 @@ Phase start_level() {
         print_text("    ");
         new_line();
     }
-    for (int x = 0; x <= 31; ++x)
-        for (int y = 0; y < GRID_ROWS; ++y) cell_code(x, y) = CELL_GRASS;
-    cell_code(FIXED_STONE_COLUMN, FIXED_STONE_ROW) = CELL_STONE;
+    reset_field_grid();
     if (s.mowers_left < 0) return Phase::GAME_OVER;
 
     const LevelParameters& parameters = LEVEL_TABLE[s.level - 1];
@@ -118,7 +122,8 @@ Phase start_level() {
     s.fuel = 100;
     s.ink = 15;
     s.steps = 0;
-    s.cells_done = 0;
+    // The stones are laid before anything is drawn; the drawing reads neither clock nor keys.
+    lay_stones(s.level, timer);
     draw_field();
     play_music(START_TUNE);
     delay(START_PAUSE_SECONDS);

@@ -1,6 +1,8 @@
 // The level start: a fresh attempt at the current field, and the stone and strawberry pictures.
 #pragma once
 
+#include <functional>
+
 #include "services/phase.h"
 
 constexpr int FIXED_STONE_COLUMN = 11;
@@ -19,9 +21,14 @@ constexpr LevelParameters LEVEL_TABLE[] = {{100, 1.0f / 4}, {75, 1.0f / 5}, {50,
 
 // Sends a lost game to the game-over phase; otherwise builds the field and returns PLAY.
 Phase start_level();
-// Draws the attempt's field over the screen: the panel, the grass, the stone picture, the
-// random stones of the level (placed and stamped) and the strawberries. Expects layer 0 reset,
-// the fixed stone stored and the attempt's figures set, as start_level does first.
+// Layer 0 of columns 0–31 back to grass, and the fixed stone: what every field starts from.
+void reset_field_grid();
+// The level's random stones, the i-th seeded by i times the clock read for it, stored and
+// counted in cells_done, which starts again from 0.
+void lay_stones(int level, const std::function<double()>& read_clock);
+// Draws the attempt's field over the screen: the panel, the grass, the stone picture stamped on
+// every stone cell, and the strawberries. Expects the field laid and the attempt's figures set,
+// as start_level does first.
 void draw_field();
 // Stores the i-th random stone drawn at real column c, row r, after the replacement of values
 // up to 1, and counts it in cells_done. A stone beyond the grid is counted but not stored.

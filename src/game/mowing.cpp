@@ -22,24 +22,27 @@ static int& mower_cell() {
     return cell_code(pixel_to_column(game_state.mower_x), pixel_to_row(game_state.mower_y));
 }
 
+int step_cost(int code) { return code == CELL_GRASS ? GRASS_COST_LITRES : code == CELL_MOWN ? MOWN_COST_LITRES : 0; }
+
+float charge_step(float fuel, int code, int barrel_litres) {
+    if (fuel >= FUEL_CAP) fuel = FUEL_CAP;
+    fuel -= step_cost(code);
+    if (code > CELL_STONE) fuel += barrel_litres;
+    return fuel;
+}
+
+bool counts_when_left(int code) { return code == CELL_GRASS || code == CELL_BARREL_ON_GRASS; }
+
 std::optional<Phase> account_step() {
     GameState& s = game_state;
     if (s.steps >= STEP_LIMIT) return breakdown_event();
     if (s.fuel <= 0) return fuel_out_event();
-    if (s.fuel >= FUEL_CAP) s.fuel = FUEL_CAP;
     const int code = mower_cell();
     if (code == CELL_STONE) return stone_event();
-    if (code == CELL_GRASS) {
-        s.fuel -= GRASS_COST_LITRES;
-        ++s.cells_done;
-    }
-    if (code == CELL_MOWN) s.fuel -= MOWN_COST_LITRES;
-    // The barrel is taken here; mow_cell then marks its cell mown. Leaving it costs nothing.
-    if (code > CELL_STONE) {
-        s.fuel += s.barrel_litres;
-        play_music(BARREL_TUNE);
-        if (code == CELL_BARREL_ON_GRASS) ++s.cells_done;
-    }
+    s.fuel = charge_step(s.fuel, code, s.barrel_litres);
+    s.cells_done += counts_when_left(code);
+    // The barrel is taken here; mow_cell then marks its cell mown.
+    if (code > CELL_STONE) play_music(BARREL_TUNE);
     if (std::floor(BARREL_CHANCE * rnd()) == 5) place_barrel();
     // The completing step is neither clicked, mowed, moved nor counted.
     if (s.cells_done >= CELLS_TO_MOW) return field_passed();

@@ -2,8 +2,6 @@
 // item reader, the line writer, and reading the file with a cap and a reason for every refusal.
 #include "records/record_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "common/kept_file.h"
 #include "common/numbers.h"
 #include "common/regular_file.h"
 #include "services/fatal_failure.h"
@@ -159,13 +158,6 @@ bool read_record_bytes(int fd, std::string* bytes, std::string* reason) {
 
 bool read_record_file(const std::string& path, std::string* bytes, std::string* reason) {
     return read_or_say_why(read_regular_file(path, RECORD_FILE_LIMIT, bytes), reason);
-}
-
-std::string foreign_link_fault(const std::string& name) {
-    struct stat link, file;
-    if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == ::geteuid()) return "";
-    if (::stat(name.c_str(), &file) != 0 || file.st_uid == link.st_uid) return "";
-    return "it is a link that neither the player nor the owner of the file it leads to made; it is not followed";
 }
 
 // The record-file failure unless the table loads; `before_reason` goes in front of the reason.

@@ -43,9 +43,6 @@ bool read_record_bytes(int fd, std::string* bytes, std::string* reason);
 // read_record_bytes on the file at path, opened without waiting; the reason "missing" when
 // there is no such file.
 bool read_record_file(const std::string& path, std::string* bytes, std::string* reason);
-// Why the name, a symbolic link, is not followed: neither the player nor the owner of the file
-// it leads to made it, so it may be another user's trap. "" for any other name.
-std::string foreign_link_fault(const std::string& name);
 // The table in the file of that name (as find_record_file gives it), through the same checks as
 // at start: a foreign link, the capped read, the parse; nothing, with the reason, when refused.
 std::optional<RecordTable> read_records(const std::optional<std::string>& name, std::string* reason);

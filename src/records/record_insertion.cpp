@@ -6,6 +6,7 @@
 #include "records/record_save.h"
 #include "services/picture.h"
 #include "services/input_clock.h"
+#include "services/replay_player.h"
 #include "services/screen.h"
 #include "services/texts.h"
 
@@ -131,6 +132,7 @@ Phase record_result(int total_steps) {
     const int new_place = find_new_place(record_table, total_steps);
     if (new_place == 0) return Phase::MAIN_MENU;
     player_name = enter_name();
+    if (replay_playing()) return Phase::RECORD_TABLE;   // a replay's name is checked, never saved
     // Another game may have saved since this one read the table: the result takes its place in
     // the table as the file holds it at the save.
     update_records([&](const RecordTable& now) {

@@ -14,12 +14,11 @@ constexpr int LOCK_WAIT_SECONDS = 10;
 using RecordChange = std::function<RecordTable(const RecordTable& now)>;
 
 // Locks the record file, reads it (a missing file counts as record_table) and replaces it by
-// change(what it holds). A symbolic link is followed to the file it names, which is replaced in
-// its own folder, with its mode (and, for root, its owner); a link that neither the player nor
-// the owner of its file made is refused. A file with several names, or in a folder that takes
-// no new file, is rewritten in place and put back if that fails. A lock held elsewhere is waited
-// for up to LOCK_WAIT_SECONDS. A failure ends the program with a message naming the file and the
-// reason; the file keeps its old table. Temporaries of saves whose process is gone go.
+// change(what it holds), as update_file does: a link on the way that neither the player nor the
+// owner of what it leads to made is refused. A file with several names, or in a folder that takes
+// no new file, is rewritten in place. A lock held elsewhere is waited for up to
+// LOCK_WAIT_SECONDS. A failure ends the program with a message naming the file and the reason;
+// the file keeps its old table. Temporaries of saves whose process is gone go.
 void update_records(const RecordChange& change);
 // Replaces the file by the entries, as update_records does.
 void save_records(const RecordTable& entries);

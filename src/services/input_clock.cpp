@@ -11,17 +11,13 @@
 
 #include "platform/backend.h"
 #include "services/program_end.h"
-#include "services/replay.h"
+#include "services/replay_player.h"
+#include "services/replay_recorder.h"
 #include "services/screen.h"
 
 constexpr double TICKS_PER_DAY = SECONDS_PER_DAY * TICKS_PER_SECOND;
 // Sums of note lengths carry rounding noise far below this; a wait that short is no wait.
 constexpr double CLOCK_SLACK_SECONDS = 1e-9;
-
-struct RandomState {
-    uint64_t state = 0x2545F4914F6CDD1DULL;   // the sequence before any randomize
-    double last = 0;
-};
 
 static RandomState random_state;
 
@@ -150,7 +146,9 @@ static Input typed_input() {
 Input inkey_or_button() {
     if (replay_playing()) {
         show_changed_screen();
-        return played_reading(ReadingKind::KEY).key;
+        PlayedReading reading = played_reading(ReadingKind::KEY);
+        if (reading.button) return *reading.button;
+        return std::move(reading.key);
     }
     const double next_change = only_an_event_can_change() ? INFINITY : (tick_count() + 1) / TICKS_PER_SECOND;
     show_changed_screen();
@@ -160,7 +158,10 @@ Input inkey_or_button() {
     const std::string* key = std::get_if<std::string>(&input);
     keyboard.found_nothing = key && key->empty();
     note_reading(tick_count());
-    note_key(key ? *key : std::string());   // a button as it is comes only at the name entry, after the result
+    if (key)
+        note_key(*key);
+    else
+        note_button(std::get<PadButton>(input));   // a button as it is comes only at the name entry
     return input;
 }
 
@@ -252,6 +253,10 @@ void randomize(double seed) {
 }
 
 double rnd() { return next_random(); }
+
+RandomState random_state_now() { return random_state; }
+
+void restore_random_state(const RandomState& saved) { random_state = saved; }
 
 double rnd(double x) {
     if (x == 0) return random_state.last;

@@ -2,6 +2,7 @@
 // rnd and randomize.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/backend.h"   // the keys in inkey form
@@ -46,3 +47,12 @@ void wait_until_clock(double clock_seconds);
 double rnd();
 double rnd(double x);
 void randomize(double seed);
+
+// The random generator's whole state, put back after a look ahead that must leave the game's
+// sequence as it was.
+struct RandomState {
+    uint64_t state = 0x2545F4914F6CDD1DULL;   // the sequence before any randomize
+    double last = 0;
+};
+RandomState random_state_now();
+void restore_random_state(const RandomState& saved);

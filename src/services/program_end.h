@@ -1,8 +1,7 @@
-// The end of the program: the exit statuses and the orderly end that unwinds every phase.
+// The end of the program: the orderly end that unwinds every phase.
 #pragma once
 
-constexpr int EXIT_NORMAL = 0;
-constexpr int EXIT_FATAL = 1;
+#include "common/exit_status.h"
 
 // Thrown by end_program and caught by main, so every phase unwinds in order.
 struct ProgramEnd {

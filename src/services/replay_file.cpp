@@ -3,8 +3,8 @@
 //
 // Tokens of the items, each "<gap><letter>...": "5t" the clock one tick on, "5t3" three ticks,
 // "5t*40" forty such steps in a row, "3,3,4t*12" twelve rounds of three steps, the gaps 3, 3
-// and 4 readings; "0k%0D" a key; "7f0" / "7f1" the focus lost / back. Bytes outside ! to ~,
-// and %, are written as %XX.
+// and 4 readings; "0k%0D" a key; "4pup" a pad's button; "7f0" / "7f1" the focus lost / back.
+// Bytes outside ! to ~, and %, are written as %XX.
 #include "services/replay_file.h"
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <type_traits>
 
 #include "common/numbers.h"
+#include "common/text_lines.h"
+#include "services/texts.h"
 
 constexpr size_t LINE_WIDTH = 72;
 constexpr size_t WAITING_STEPS = 256;   // some 14 s of play in the window
@@ -20,7 +22,7 @@ constexpr uint64_t MAX_TICKS = 1572480;   // a day of the clock at most between 
 
 static const char* const END_WORDS[] = {"finished", "lost", "abandoned", "closed"};
 
-static std::string encode_bytes(std::string_view bytes) {
+std::string encode_replay_bytes(std::string_view bytes) {
     std::string text;
     for (unsigned char c : bytes) {
         if (c > ' ' && c < 127 && c != '%') {
@@ -67,11 +69,11 @@ static std::string number_text(double number) {
 }
 
 std::string format_replay_head(const Replay& replay) {
-    std::string text = std::string(REPLAY_FORMAT_NAME) + " " + std::to_string(REPLAY_FORMAT_VERSION) + " program " +
+    std::string text = std::string(REPLAY_FORMAT_NAME) + " " + std::to_string(replay.format_version) + " program " +
                        replay.program_version + " language " + replay.language + "\n";
     for (size_t place = 0; place < replay.table.size(); ++place)
         text += "place " + std::to_string(place + 1) + " " + number_text(replay.table[place].total) + " =" +
-                encode_bytes(replay.table[place].name) + "\n";
+                encode_replay_bytes(replay.table[place].name) + "\n";
     return text + "clock " + std::to_string(replay.start_ticks) + "\n";
 }
 
@@ -90,7 +92,11 @@ static std::string item_token(const ReplayItem& item) {
     std::string token = std::to_string(item.gap);
     for (uint64_t gap : item.more_gaps) token += "," + std::to_string(gap);
     switch (item.change) {
-        case ReplayChange::KEY: return token + "k" + encode_bytes(item.key);
+        case ReplayChange::KEY: return token + "k" + encode_replay_bytes(item.key);
+        case ReplayChange::BUTTON:
+            for (const NamedPadButton& named : NAMED_PAD_BUTTONS)
+                if (named.button == item.button) token += "p" + std::string(named.name);
+            return token;
         case ReplayChange::FOCUS: return token + (item.focus ? "f1" : "f0");
         case ReplayChange::CLOCK:
             token += "t";
@@ -174,7 +180,22 @@ std::string format_replay_result(const ReplayResult& result) {
            std::to_string(result.readings) + "\n";
 }
 
-std::string format_replay_name(const std::string& name) { return "name =" + encode_bytes(name) + "\n"; }
+std::string format_replay_name(const std::string& name) { return "name =" + encode_replay_bytes(name) + "\n"; }
+
+static std::string tokens_again(std::string_view text) {
+    ReplayTokens tokens;
+    ReplayItemReader reader{text};
+    for (ReplayItem item; next_replay_item(&reader, &item);) add_replay_item(&tokens, item);
+    end_replay_tokens(&tokens);
+    return tokens.text;
+}
+
+std::string format_replay(const Replay& replay) {
+    std::string text = format_replay_head(replay) + tokens_again(replay.items);
+    if (replay.result) text += format_replay_result(*replay.result) + tokens_again(replay.name_items);
+    if (replay.player_name) text += format_replay_name(*replay.player_name);
+    return text;
+}
 
 // ---- Reading ----
 
@@ -229,6 +250,14 @@ static bool parse_token(std::string_view token, ReplayItem* item) {
         case 'k':
             item->change = ReplayChange::KEY;
             return decode_bytes(rest, &item->key) && !item->key.empty() && item->key.size() <= 2;
+        case 'p':
+            item->change = ReplayChange::BUTTON;
+            for (const NamedPadButton& named : NAMED_PAD_BUTTONS)
+                if (rest == named.name) {
+                    item->button = named.button;
+                    return true;
+                }
+            return false;
         case 'f':
             item->change = ReplayChange::FOCUS;
             item->focus = rest == "1";
@@ -282,47 +311,145 @@ static bool parse_name(std::string_view word, std::string* name) {
     return word.size() >= 1 && word[0] == '=' && decode_bytes(word.substr(1), name);
 }
 
+bool next_replay_item(ReplayItemReader* reader, ReplayItem* item) {
+    std::string_view& rest = reader->rest;
+    const size_t start = rest.find_first_not_of(" \n");
+    if (start == std::string_view::npos) return false;
+    rest.remove_prefix(start);
+    const size_t end = std::min(rest.find_first_of(" \n"), rest.size());
+    *item = ReplayItem{};
+    const bool read = parse_token(rest.substr(0, end), item);
+    rest.remove_prefix(end);
+    return read;
+}
+
+ReplayReadings replay_readings(const Replay& replay) {
+    ReplayReadings readings;
+    readings.replay = &replay;
+    readings.items.rest = replay.items;
+    readings.clock_ticks = replay.start_ticks;
+    return readings;
+}
+
+bool next_replay_reading(ReplayReadings* readings, ReplayReading* reading) {
+    if (readings->steps_left == 0) {
+        if (!next_replay_item(&readings->items, &readings->item)) {
+            if (readings->in_name_window) return false;
+            readings->in_name_window = true;
+            readings->items.rest = readings->replay->name_items;
+            if (!next_replay_item(&readings->items, &readings->item)) return false;
+        }
+        readings->step = 0;
+        readings->steps_left = readings->item.change == ReplayChange::CLOCK
+                                   ? readings->item.repeat * (1 + readings->item.more_gaps.size())
+                                   : 1;
+    }
+    const ReplayItem& item = readings->item;
+    readings->index += item.change == ReplayChange::CLOCK ? replay_step_gap(item, readings->step) : item.gap;
+    if (item.change == ReplayChange::CLOCK) readings->clock_ticks += item.ticks;
+    ++readings->step;
+    --readings->steps_left;
+    *reading = {readings->index, readings->clock_ticks, item, readings->in_name_window};
+    return true;
+}
+
+// What the items of a file come to as they are checked: where the last item fell, the clock's
+// ticks in all, and the last key's reading.
+struct ItemCount {
+    uint64_t reading = 0;
+    uint64_t ticks = 0;
+    bool any = false;
+    bool key_seen = false;
+    uint64_t key_reading = 0;
+    uint64_t first_reading = 0;   // no item may come before it
+};
+
+// Checks one line of tokens; "" when every token is an item a game can have read.
+static std::string count_items(std::string_view line, ItemCount* count) {
+    ReplayItemReader reader{line};
+    ReplayItem item;
+    for (;;) {
+        const size_t start = reader.rest.find_first_not_of(' ');
+        if (start == std::string_view::npos) break;
+        reader.rest.remove_prefix(start);
+        const std::string_view token = reader.rest.substr(0, std::min(reader.rest.find(' '), size_t{40}));
+        if (!next_replay_item(&reader, &item)) return "not an item: \"" + std::string(token) + "\"";
+        if (count->reading + item.gap < count->first_reading) return "the name window comes before the result";
+        // Gaps, repeat and ticks each below their caps, so the products cannot overflow.
+        count->reading += replay_item_readings(item);
+        count->ticks += item.ticks * (item.change == ReplayChange::CLOCK ? item.repeat * (1 + item.more_gaps.size()) : 0);
+        if (count->reading >= REPLAY_MAX_READINGS) return "more readings than any game takes";
+        if (count->ticks > REPLAY_MAX_TICKS) return "more clock than any game takes";
+        if (item.change == ReplayChange::KEY || item.change == ReplayChange::BUTTON) {
+            if (count->key_seen && count->key_reading == count->reading)
+                return "two keys at reading " + std::to_string(count->reading);
+            count->key_seen = true;
+            count->key_reading = count->reading;
+        }
+        if (!count->any && !(item.change == ReplayChange::KEY && item.key == KEY_ENTER && item.gap == 0))
+            return "cut short: no Enter that starts the game";
+        count->any = true;
+    }
+    return "";
+}
+
+static std::string_view first_word(std::string_view line) {
+    const size_t start = std::min(line.find_first_not_of(' '), line.size());
+    line.remove_prefix(start);
+    return line.substr(0, line.find(' '));
+}
+
+static bool printable(std::string_view word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
 bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
     *replay = Replay{};
     if (text.size() > REPLAY_FILE_LIMIT) {
         *error = "larger than " + std::to_string(REPLAY_FILE_LIMIT) + " bytes, more than any game makes";
         return false;
     }
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        if (end == std::string_view::npos) {
-            lines.push_back(text);   // a last line without its end: a file cut short
-            break;
-        }
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end + 1);
-    }
-    size_t line = 0;
+    size_t line_number = 1;
+    // A file cut in the middle of a token: the item the cut split goes, and the replay plays to
+    // the item before.
+    const std::string_view whole_text = text;
+    const bool cut_token = !text.empty() && !text.ends_with('\n') && !text.ends_with(' ');
+    auto whole_items = [&](std::string_view items) {
+        const bool at_cut = cut_token && items.data() + items.size() == whole_text.data() + whole_text.size();
+        return at_cut ? items.substr(0, items.find_last_of(" \n") + 1) : items;
+    };
     auto fault = [&](const std::string& what) {
-        *error = "line " + std::to_string(line + 1) + ": " + what;
+        *error = "line " + std::to_string(line_number) + ": " + what;
         return false;
     };
-    std::vector<std::string_view> words = lines.empty() ? std::vector<std::string_view>{} : words_of(lines[0]);
+    std::string_view line;
+    const bool any_line = next_line(&text, &line);
+    std::vector<std::string_view> words = any_line ? words_of(line) : std::vector<std::string_view>{};
     if (words.empty() || words[0] != REPLAY_FORMAT_NAME) {
         *error = "not a replay: it does not begin with \"" + std::string(REPLAY_FORMAT_NAME) + "\"";
         return false;
     }
     int version = 0;
-    if (words.size() < 2 || !parse_number(words[1], &version)) return fault("no format version");
-    if (version != REPLAY_FORMAT_VERSION) {
-        *error = "made in replay format version " + std::string(words[1]) + "; this program plays version " +
+    if (words.size() < 2 || !parse_number(words[1], &version) || (words[1].size() > 1 && words[1][0] == '0'))
+        return fault("no format version");
+    if (version < 1 || version > REPLAY_FORMAT_VERSION) {
+        *error = "made in replay format version " + std::string(words[1]) + "; this program plays versions 1 and " +
                  std::to_string(REPLAY_FORMAT_VERSION) + " only";
         return false;
     }
-    if (words.size() != 6 || words[2] != "program" || words[4] != "language")
-        return fault("the first line is not \"zelmaro-replay 1 program VERSION language LANGUAGE\"");
+    replay->format_version = version;
+    // The line whole, in single spaces: nothing a writer would not write.
+    if (words.size() != 6 || words[2] != "program" || words[4] != "language" || !printable(words[3]) ||
+        !language_named(words[5]) ||
+        line != std::string(REPLAY_FORMAT_NAME) + " " + std::string(words[1]) + " program " + std::string(words[3]) +
+                    " language " + std::string(words[5]))
+        return fault("the first line is not \"zelmaro-replay VERSION program VERSION language ru|en\"");
     replay->program_version = words[3];
     replay->language = words[5];
     for (int place = 1; place <= REPLAY_TABLE_PLACES; ++place) {
-        ++line;
-        if (line >= lines.size()) return fault("cut short in the record table");
-        words = words_of(lines[line]);
+        ++line_number;
+        if (!next_line(&text, &line)) return fault("cut short in the record table");
+        words = words_of(line);
         int number = 0;
         ReplayPlace entry;
         if (words.size() != 4 || words[0] != "place" || !parse_number(words[1], &number) || number != place ||
@@ -330,43 +457,58 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
             return fault("expected place " + std::to_string(place) + " of the record table");
         replay->table.push_back(entry);
     }
-    ++line;
-    if (line >= lines.size()) return fault("cut short before the start clock");
-    words = words_of(lines[line]);
+    ++line_number;
+    if (!next_line(&text, &line)) return fault("cut short before the start clock");
+    words = words_of(line);
     if (words.size() != 2 || words[0] != "clock" || !parse_number(words[1], &replay->start_ticks) ||
         replay->start_ticks > 1e12)
         return fault("expected the start clock");
-    uint64_t readings = 0;
-    for (++line; line < lines.size(); ++line) {
-        words = words_of(lines[line]);
-        if (!words.empty() && words[0] == "result") break;
-        for (std::string_view token : words) {
-            ReplayItem item;
-            if (!parse_token(token, &item)) return fault("not an item: \"" + std::string(token.substr(0, 40)) + "\"");
-            // Gaps and repeat each below the cap, so the product cannot overflow.
-            readings += replay_item_readings(item);
-            if (readings > REPLAY_MAX_READINGS) return fault("more readings than any game takes");
-            replay->items.push_back(std::move(item));
+    ItemCount count;
+    const std::string_view items_start = text;
+    bool at_result = false;
+    while (next_line(&text, &line)) {
+        ++line_number;
+        // A line of items can be long: only the line of the result is split in words.
+        if (first_word(line) == "result") {
+            words = words_of(line);
+            at_result = true;
+            break;
         }
+        if (const std::string wrong = count_items(whole_items(line), &count); !wrong.empty()) return fault(wrong);
     }
-    if (replay->items.empty() || replay->items[0].change != ReplayChange::KEY || replay->items[0].gap != 0) {
+    if (!count.any) {
         *error = "cut short: no Enter that starts the game";
         return false;
     }
-    if (line == lines.size()) return true;   // cut short before the result: the items are all there is
+    replay->items = whole_items(items_start.substr(0, (at_result ? line.data() : text.data()) - items_start.data()));
+    replay->item_readings = count.reading + 1;
+    if (!at_result) return true;   // cut short before the result: the items are all there is
     ReplayResult result;
     if (!parse_result(words, &result)) return fault("not a result");
-    if (result.readings <= readings) return fault("the result comes before the last item");
+    if (result.readings < replay->item_readings) return fault("the result comes before the last item");
     replay->result = result;
-    if (++line < lines.size() && !lines[line].empty()) {
-        words = words_of(lines[line]);
-        std::string name;
-        if (words.size() != 2 || words[0] != "name" || !parse_name(words[1], &name)) return fault("expected the name");
-        replay->player_name = name;
-        ++line;
+    // Version 2: the name window's readings, from the result on, then the name typed.
+    const std::string_view name_items_start = text;
+    count.first_reading = result.readings;
+    while (next_line(&text, &line)) {
+        ++line_number;
+        if (first_word(line).empty()) continue;
+        if (first_word(line) == "name") {
+            words = words_of(line);
+            std::string name;
+            if (words.size() != 2 || !parse_name(words[1], &name)) return fault("expected the name");
+            replay->player_name = name;
+            break;
+        }
+        if (version == 1) return fault("expected the name");
+        if (const std::string wrong = count_items(whole_items(line), &count); !wrong.empty()) return fault(wrong);
+        replay->name_window_end = count.reading + 1;
+        replay->name_items = whole_items(name_items_start.substr(0, text.data() - name_items_start.data()));
     }
-    for (; line < lines.size(); ++line)
-        if (!lines[line].empty()) return fault("more after the end of the replay");
+    while (next_line(&text, &line)) {
+        ++line_number;
+        if (!line.empty()) return fault("more after the end of the replay");
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "services/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "services/screen_internal.h"
 
 // Positions on the screen fit 16 bits; the small records keep the fill's memory traffic low.
+// The records are this file's own (a type cannot be static): so are their vectors' functions,
+// which lets the compiler keep the search's inner steps inlined in paint.
+namespace {
 
 // A span of the region, found and marked: one row's run of its pixels.
 struct Run {
@@ -22,6 +26,8 @@ struct Pending {
     int16_t parent_left, parent_right;
     int16_t away;   // +1 or −1
 };
+
+}  // namespace
 
 // Kept between calls: a fill allocates only when it finds more spans than every fill before it.
 static std::vector<Run> runs;
@@ -40,11 +46,21 @@ static int skip_colour(const uint8_t* row, int x, int end, uint8_t colour) {
     return x;
 }
 
-// First x in [x, end) whose pixel is `colour`, or end. The first pixels are looked at one by
-// one, as narrow regions are made of short spans; a longer one goes on with memchr.
+// First x in [x, end) whose pixel is `colour`, or end. The first pixel is looked at alone, as
+// narrow regions are made of one-pixel spans, the next eight as one word (its lowest byte
+// first, as on every machine the game runs on); a longer span goes on with memchr.
 static int find_colour(const uint8_t* row, int x, int end, uint8_t colour) {
-    for (const int stop = std::min(x + 8, end); x < stop; ++x)
-        if (row[x] == colour) return x;
+    if (x >= end || row[x] == colour) return x;
+    if (++x + 8 > end) {
+        while (x < end && row[x] != colour) ++x;
+        return x;
+    }
+    uint64_t word;
+    std::memcpy(&word, row + x, 8);
+    word ^= eight_of(colour);   // a zero byte where the pixel is `colour`
+    const uint64_t zero_bytes = (word - eight_of(1)) & ~word & eight_of(0x80);
+    if (zero_bytes) return x + std::countr_zero(zero_bytes) / 8;
+    x += 8;
     const void* found = std::memchr(row + x, colour, end - x);
     return found ? static_cast<int>(static_cast<const uint8_t*>(found) - row) : end;
 }

@@ -14,7 +14,7 @@ static const EnglishText ENGLISH[] = {
     // The main menu.
     {"     Игра     ", "     Play     "},
     {"  Информация  ", "     Help     "},
-    {" Выход в  DOS ", " Exit to  DOS "},
+    {" Выход в  DOS ", "  Exit to DOS "},
     // The help pages, row by row; the other rows hold no words.
     {"Клавиши управления:", "   Control keys:"},
     {"             [ ↑ ] ─ Вверх          [ Esc ] ─ Выход в главное меню",
@@ -22,9 +22,9 @@ static const EnglishText ENGLISH[] = {
     {" ]            [Pause] ─ Пауза", " ]            [Pause] ─ Pause"},
     {"       Влево  Вниз Вправо", "       Left   Down Right"},
     {"     Цель игры:  скосить косилкой 3 поля травы, сделав при этом как можно мень-",
-     "     The goal: mow 3 fields of grass with the mower in as few steps as you can"},
+     "     The goal: mow 3 fields of grass with the mower in as few steps in total as"},
     {"шее общее количество шагов.  (В верхней части экрана пишется количество шагов, ",
-     "in all.  (The top of the screen shows how many steps the mower has made on the"},
+     "you can.  (The top of the screen shows how many steps the mower has made on the"},
     {"сделанных косилкой на данном поле).", "field in play.)"},
     {"     На поле находятся камни,  которые необходимо объезжать. Наехав косилкой на",
      "     There are stones on the field: drive around them.  Driving the mower onto"},
@@ -35,7 +35,7 @@ static const EnglishText ENGLISH[] = {
      "     Strawberries grow along the edges of the field.  Mowing a strawberry also"},
     {"косилки.", "costs you one mower."},
     {"     По мере кошения расходуется бензин (количество оставшегося бензина пишется",
-     "     Mowing uses up fuel (the fuel left is shown at the top of the screen.  You"},
+     "     Mowing uses up fuel (the fuel left is shown at the top of the screen; you"},
     {"в верхней  части  экрана.  Изначально дается 100 литров бензина).  Если косилка",
      "start with 100 litres of fuel).  When the mower drives over mown grass, it uses"},
     {"движется по скошенному, то расход бензина увеличивается в два раза.", "fuel twice as fast."},
@@ -51,21 +51,21 @@ static const EnglishText ENGLISH[] = {
     {"     Скосив второе поле,  Вы переходите к третьему.  Скорость движения  косилки",
      "     Once you have mowed the second field, you go on to the third.  The mower"},
     {"опять увеличивается и теперь в бочках по 50 литров. Условия игры остаются преж-",
-     "moves faster again and the barrels now hold 50 litres. The rules stay the same."},
-    {"ними.", ""},
+     "moves faster again and the barrels now hold 50 litres of fuel. The rules stay"},
+    {"ними.", "the same."},
     {"     На каждом поле косилка может делать не более 1500 шагов,  в противном слу-",
-     "     On each field the mower can make at most 1500 steps;  after that it breaks"},
+     "     On each field the mower can make at most 1500 steps; after that it breaks"},
     {"чае она ломается и Вы лишаетесь одной косилки.", "down and you lose one mower."},
     {"     Если Вы  скосили  все 3 поля травы,  то появиться таблица лучших десятерых",
      "     If you have mowed all 3 fields of grass, the table of the ten best players"},
     {"играков. Здесь Вы должны вписать свое имя (не более 8 символов). Если Вы хотите",
-     "appears.  There you write your name (at most 8 characters).  To delete the last"},
+     "appears.  There you enter your name (at most 8 characters).  To delete the last"},
     {"удалить предыдущий символ,  то используйте клавишу '◄─Backspace'. Для подтверж-",
      "character, use the '◄─Backspace' key.  To confirm your name, press the"},
     {"дения своего имени нажмите клавишу '◄─┘Enter'.", "'◄─┘Enter' key."},
-    {"Желаю удачи !!!", " Good luck !!!"},
+    {"Желаю удачи !!!", "  Good luck!!!"},
     // The title sequence: the credits card, the presentation card and the two plates.
-    {" При помощи языка C++ и библиотеки SDL", " With help of the C++ language and SDL"},
+    {" При помощи языка C++ и библиотеки SDL", "  Written in C++ with the SDL library "},
     {"Команда проекта ZELMARO", "  ZELMARO project team"},
     {"      Представляет     ", "        Presents"},
     {" Версия 1.1 ", " Version 1.1"},
@@ -76,30 +76,22 @@ static const EnglishText ENGLISH[] = {
     {" Косилок:", "  Mowers:"},
     {" Сделано шагов:", "  Steps so far:"},
     // The message boxes; the passed-field line has the field's number between its two parts.
-    {" Вы скосили клубничку ! ", " You cut a strawberry ! "},
-    {" Вы наехали на камень ! ", " You ran into a stone ! "},
+    {" Вы скосили клубничку ! ", "  You cut a strawberry! "},
+    {" Вы наехали на камень ! ", "  You ran into a stone! "},
     {" У Вас кончился бензин! ", "  You ran out of fuel!"},
     {" Ваша косилка сломалась ", " Your mower broke down! "},
-    {"  Кончились косилки !!! ", "   No mowers left !!!"},
+    {"  Кончились косилки !!! ", "    No mowers left!!!"},
     {" Вы прошли", " Field No."},
     {"уровень ", "is mown"},
     // The name window and the record table.
     {" Введите Ваше имя ", "  Enter your name"},
     {" (не более 8-и символов) ", "  (at most 8 characters)"},
-    {" Таблица 10-и лучших играков, ", " Table of the 10 best players,"},
-    {" скосивших все 3 поля травы . ", " who mowed all 3 fields ."},
+    {" Таблица 10-и лучших играков, ", " Table of the 10 best players "},
+    {" скосивших все 3 поля травы . ", " who have mowed all 3 fields. "},
     {" Место ", " Place "},
     {"   Имя    ", "   Name"},
     {" Общее кол-во шагов ", " Total no. of steps "},
 };
-
-std::optional<Language> language_named(std::string_view name) {
-    if (name == "ru") return Language::RUSSIAN;
-    if (name == "en") return Language::ENGLISH;
-    return std::nullopt;
-}
-
-std::string_view language_name(Language named) { return named == Language::ENGLISH ? "en" : "ru"; }
 
 void set_language(Language chosen) { language = chosen; }
 Language current_language() { return language; }

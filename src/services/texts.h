@@ -3,17 +3,12 @@
 // to show; the English set is one table, each text fitted to its Russian text's length.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-enum class Language { RUSSIAN, ENGLISH };
+#include "common/language.h"
 
-// "ru" or "en"; nothing for any other name.
-std::optional<Language> language_named(std::string_view name);
-// The name language_named takes: "ru" or "en".
-std::string_view language_name(Language language);
 void set_language(Language language);
 Language current_language();
 

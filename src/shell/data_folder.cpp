@@ -78,16 +78,16 @@ static bool copy_shipped_records(std::string* reason) {
     return true;
 }
 
-bool enter_data_folder(const std::string& folder, std::string* error) {
+bool enter_data_folder(const std::string& folder, bool make, std::string* error) {
     std::error_code failure;
-    fs::create_directories(folder, failure);
+    if (make) fs::create_directories(folder, failure);
     if (!failure) fs::current_path(folder, failure);
     if (failure) {
         *error = "Cannot use the data folder " + folder + ": " + failure.message();
         return false;
     }
     std::string reason;
-    if (record_file_present() || copy_shipped_records(&reason)) return true;
+    if (!make || record_file_present() || copy_shipped_records(&reason)) return true;
     *error = "Cannot copy the record table into " + folder + ": " + reason;
     return false;
 }

@@ -11,7 +11,8 @@ std::string user_data_folder();
 // $XDG_CONFIG_HOME, else ~/.config), else of the environment, else ~/Pictures; empty when HOME
 // is not set and none of these names an absolute folder.
 std::string pictures_folder();
-// Makes the folder (with its parents) when missing and the working directory; when it holds no
-// record file, copies the shipped TOP10.TBL into it, if one is found. False, with a one-line
-// message in *error, when the folder cannot be made or entered or the copy fails.
-bool enter_data_folder(const std::string& folder, std::string* error);
+// Makes the folder the working directory. With `make`, a missing folder is made (with its
+// parents) and, when it holds no record file, gets a copy of the shipped TOP10.TBL, if one is
+// found; without, as to look for a replay, nothing is made. False, with a one-line message in
+// *error, when the folder cannot be made or entered or the copy fails.
+bool enter_data_folder(const std::string& folder, bool make, std::string* error);

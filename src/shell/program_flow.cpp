@@ -12,7 +12,7 @@
 #include "services/screen.h"
 #include "shell/help_pages.h"
 #include "shell/main_menu.h"
-#include "shell/replays.h"
+#include "shell/replay_phases.h"
 #include "shell/title_screen.h"
 
 Phase current_phase = Phase::TITLE_SCREEN;
@@ -33,10 +33,11 @@ void run_replay(const Replay& replay, bool paced) {
 static void run_phases(Phase first) {
     try {
         run_phase_loop(first);
-    } catch (const ProgramEnd&) {
-        replay_program_ends();
+    } catch (const ProgramEnd& end) {
+        replay_program_ends(end.exit_status);
         throw;
     }
+    replay_program_ends(EXIT_NORMAL);   // the menu's exit
     end_program(EXIT_NORMAL);
 }
 
@@ -64,6 +65,7 @@ Phase start_new_game() {
     game_state.level = 1;
     game_state.mowers_left = STARTING_MOWERS;
     game_state.total_steps = 0;
+    game_state.field_steps.clear();
     return Phase::LEVEL_START;
 }
 

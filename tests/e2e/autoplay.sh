@@ -9,15 +9,18 @@ source "$(dirname "$0")/common.bash" "$@"
 status=0
 "$zelmaro" --headless --autoplay --games 1 --clock 43200 > report.txt || status=$?
 [ "$status" -eq 0 ] || fail "report mode: exit status $status"
-[ "$(wc -l < report.txt)" -eq 4 ] ||
-    fail "report mode: not the game's line, the clean share, the completable share and the summary"
+[ "$(wc -l < report.txt)" -eq 5 ] ||
+    fail "report mode: not the game's line, the clean share, the completable share, the generous player's and the summary"
 game_line='^game 1: fields passed 3, mowers lost [0-9], steps per field [0-9]+ [0-9]+ [0-9]+, '
 game_line+='total ([0-9]+) \(lower bound [0-9]+\), start clock [0-9.]+$'
 [[ $(head -n 1 report.txt) =~ $game_line ]] || fail "report mode: the game line: $(head -n 1 report.txt)"
 total=${BASH_REMATCH[1]:-none}
-completable='^all three first attempts completable: (0|100)\.0 % of the games$'
+completable='^all three first attempts completable: (0\.00 % \(0|100\.00 % \(1) of 1\) of the games$'
 [[ $(sed -n 3p report.txt) =~ $completable ]] || fail "report mode: the completable share: $(sed -n 3p report.txt)"
-summary='^summary: 100\.0 % passed all three fields, mean total [0-9]+\.[0-9]{2}× the lower bound$'
+generous='^a generous player who cannot foresee the barrels: (0\.00 % \(0|100\.00 % \(1) of 1\) without a loss; '
+generous+="the autoplay's share [0-9]\.[0-9]{3} of it; [01] games the autoplay passed without a loss where it ran dry$"
+[[ $(sed -n 4p report.txt) =~ $generous ]] || fail "report mode: the generous player's share: $(sed -n 4p report.txt)"
+summary='^summary: 100\.00 % \(1 of 1\) passed all three fields, mean total [0-9]+\.[0-9]{2}× the lower bound$'
 [[ $(tail -n 1 report.txt) =~ $summary ]] || fail "report mode: the summary: $(tail -n 1 report.txt)"
 # The best total of the shipped table is 2417, so the game takes place 1: "Автомат" in code page
 # 866, then its total as the table writes totals.

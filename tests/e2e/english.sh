@@ -7,7 +7,7 @@
 # Usage: english.sh ZELMARO SOURCE_DIR PNG_PROBE
 source "$(dirname "$0")/common.bash" "$@"
 reader=$(dirname "$probe")/png_text
-expected=$source_dir/tests/e2e/expected
+expected=$source_dir/tests/e2e/fixtures
 
 # run_in LANG [OPTION...]: the script of script.txt in the folder LANG, with its own copy of
 # the shipped table; sets $status.

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real program headless: the autoplay mows the three fields, the player takes over with the
 # pad in the last field's box and enters a name by pad (Latin letters, a Cyrillic one, a digit,
-# one taken back), which goes into TOP10.TBL; the candidate letter stands marked meanwhile.
+# one taken back), which goes into TOP10.TBL, and its replay proves; the candidate letter stands
+# marked meanwhile.
 # Usage: gamepad_name.sh ZELMARO SOURCE_DIR PNG_PROBE
 source "$(dirname "$0")/common.bash" "$@"
 
@@ -29,8 +30,15 @@ awk -v box="$box" -v buttons="$buttons" 'BEGIN {
     printf "%.3f snapshot table.png\n%.3f quit\n", t + 1, t + 1.2
 }' > script.txt
 status=0
-"$zelmaro" --headless --autoplay --clock 43200 --script script.txt || status=$?
+"$zelmaro" --headless --autoplay --clock 43200 --script script.txt --record-to rec || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
+# Its replay holds the buttons of the name window, and proves the name they typed.
+replay=$(ls rec/game-*.replay | tail -n 1)
+grep -q '[0-9]pup' "$replay" && grep -q '^name =ABЯ9$\|^name =AB%9F9$' "$replay" || fail "the replay's name window: $(tail -n 3 "$replay")"
+status=0
+"$zelmaro" --verify "$replay" > verify.log || status=$?
+[ "$status" -eq 0 ] && [ "$(tail -n 1 verify.log)" = "the name is the one recorded" ] ||
+    fail "the pad's name did not verify: status $status, $(cat verify.log)"
 
 # "ABЯ9" in code page 866 at place 1 with its total, the shipped place 1 now place 2.
 [ "$(head -c 6 TOP10.TBL | od -An -tx1 | tr -d ' ')" = "41429f390d0a" ] ||

@@ -39,8 +39,8 @@ SCRIPT
 check_menu menu.png 11 7 7
 check_menu menu_item2.png 7 11 7
 check_menu back.png 11 7 7
-cmp -s help1.txt "$source_dir/tests/e2e/expected/help_page_1.txt" || fail "help page 1 differs"
-cmp -s help2.txt "$source_dir/tests/e2e/expected/help_page_2.txt" || fail "help page 2 differs"
+cmp -s help1.txt "$source_dir/tests/e2e/fixtures/help_page_1.txt" || fail "help page 1 differs"
+cmp -s help2.txt "$source_dir/tests/e2e/fixtures/help_page_2.txt" || fail "help page 2 differs"
 cmp -s TOP10.TBL "$source_dir/data/TOP10.TBL" || fail "the record file changed"
 
 rm -f late.png

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The real program's options in the usual GNU way: --help and --version on standard output with
-# status 0, and a bad option as one line on standard error with status 2, before anything opens.
+# status 0, and a bad option as one line on standard error with status 2, before anything opens;
+# a value comes as the next word or after an equals sign.
 # Usage: options.sh ZELMARO SOURCE_DIR [PNG_PROBE]
 source "$(dirname "$0")/common.bash" "$@"
 
@@ -30,6 +31,17 @@ for bad in "--bogus" "-x" "stray" "--scale" "--scale 0" "--data-dir" "--data-dir
     [ "$(wc -l < stderr.txt)" -eq 1 ] && grep -q '^zelmaro: ' stderr.txt || fail "zelmaro $bad: message $(cat stderr.txt)"
     [ -s stdout.txt ] && fail "zelmaro $bad wrote to standard output"
 done
+# A value after an equals sign, as GNU programs take it; an option without a value takes none.
+for bad in "--fullscreen=yes" "--help=1" "--aspect=wide" "--scale=0" "--lang=de" "--games=" "--data-dir="; do
+    expect 2 $bad
+    [ "$(wc -l < stderr.txt)" -eq 1 ] && grep -q '^zelmaro: ' stderr.txt || fail "zelmaro $bad: message $(cat stderr.txt)"
+done
+printf '0.5 snapshot title.png\n' > s.txt
+expect 0 --headless --script=s.txt --clock=100 --lang=en --data-dir=there --audio-log=tones.log
+[ -s there/title.png ] && [ -e tones.log ] || fail "--name=value: the run did not take its values: $(cat stderr.txt)"
+cp there/title.png title_equals.png
+expect 0 --headless --script s.txt --clock 100 --lang en --data-dir there --audio-log tones.log
+cmp -s there/title.png title_equals.png || fail "--name=value and --name value differ"
 [ -e TOP10.TBL.new ] && fail "a bad option touched the record file"
 
 finish "options"

@@ -1,10 +1,10 @@
 #!/bin/bash
-# The fixture replays of tests/replays (games played in the window and one by the autoplay)
+# The fixture replays of tests/e2e/fixtures/replays (games played in the window and one by the autoplay)
 # still come to their recorded results, with the stored last pictures, byte for byte.
 # Usage: replay_fixtures.sh ZELMARO SOURCE_DIR PNG_PROBE
 source "$(dirname "$0")/common.bash" "$@"
 
-fixtures="$source_dir/tests/replays"
+fixtures="$source_dir/tests/e2e/fixtures/replays"
 rm TOP10.TBL   # the check needs no record table: each replay holds its own
 for name in losses pause_focus autoplay; do
     status=0

@@ -1,8 +1,9 @@
 // A preload library for the tests: one chosen C library call fails with a chosen error at its
 // N-th call, or a write returns fewer bytes than asked, below the program, where a disk, a quota
-// or a signal would make it fail.
-//   ZELMARO_FAULTS="call:N:ERROR[,call:N:ERROR...]"   ERROR: EIO ENOSPC EDQUOT EINTR EACCES, or
-//                                                    short (a write of half the bytes)
+// or a signal would make it fail; or the call waits before it is made, to widen a race.
+//   ZELMARO_FAULTS="call:N:ERROR[,call:N:ERROR...]"   ERROR: EIO ENOSPC EDQUOT EINTR EACCES,
+//                                                    short (a write of half the bytes), or pause
+//                                                    (the call made after 2 s)
 //   ZELMARO_FAULT_COUNTS=FILE                        each call's count, written when disarmed
 // Calls are counted only between the program's zelmaro_faults_arm() and zelmaro_faults_disarm(),
 // and never on standard input, output and error, so the program's messages always get out.
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -26,6 +28,8 @@ const char* const CALL_NAMES[CALLS] = {"open",     "open64", "openat",    "opena
                                        "write",    "pwrite", "pwrite64",  "fsync",     "fdatasync", "ftruncate",
                                        "fchmod",   "fchown", "rename",    "unlink",    "close",    "flock"};
 constexpr int SHORT_WRITE = -1;
+constexpr int PAUSE = -2;
+constexpr timespec PAUSE_LENGTH{2, 0};
 
 struct Fault {
     int call;
@@ -41,7 +45,7 @@ bool armed = false;
 int error_by_name(const char* name) {
     static const struct { const char* name; int error; } ERRORS[] = {
         {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EINTR", EINTR}, {"EACCES", EACCES},
-        {"short", SHORT_WRITE}};
+        {"short", SHORT_WRITE}, {"pause", PAUSE}};
     for (const auto& known : ERRORS)
         if (std::strcmp(name, known.name) == 0) return known.error;
     return 0;
@@ -69,12 +73,15 @@ __attribute__((constructor)) void read_faults() {
     }
 }
 
-// Counts the call; the fault planned for this call, or nullptr.
+// Counts the call; the fault planned for this call, or nullptr. A pause is waited out here.
 const Fault* next_fault(Call call, int fd = -1) {
     if (!armed || (fd >= 0 && fd <= STDERR_FILENO)) return nullptr;
     const long number = ++counts[call];
-    for (int i = 0; i < fault_count; ++i)
-        if (faults[i].call == call && faults[i].at == number) return &faults[i];
+    for (int i = 0; i < fault_count; ++i) {
+        if (faults[i].call != call || faults[i].at != number) continue;
+        if (faults[i].error != PAUSE) return &faults[i];
+        nanosleep(&PAUSE_LENGTH, nullptr);
+    }
     return nullptr;
 }
 

@@ -4,7 +4,10 @@
 # second name (a hard link) and one in a folder that refuses new files, both rewritten in place. After each run the table holds exactly the old bytes or the
 # new, the exit status and the message say which, no temporary is left unless the message names
 # it (and the next save removes it then), and nothing crashed. A run whose temporary's removal
-# fails too follows every fault of the table replaced whole.
+# fails too follows every fault of the table replaced whole, and the tables rewritten in place
+# meet every ftruncate failing as well. The same for a window's setting written into the settings
+# file; and a game recorded as a replay goes on whatever fails, the replay either whole or told
+# on standard error, and never left without its first line.
 # Usage: fault_sweep.sh SAVE_DRIVER FAULT_LIBRARY SOURCE_DIR [--all | --seed N]
 #   --seed N (the default, N = 23): each call's every number with one error picked by the seed
 #   --all: each call's every number with every error
@@ -25,11 +28,15 @@ errors=(EIO ENOSPC EDQUOT EINTR EACCES short)
 old="$source_dir/data/TOP10.TBL"
 mkdir "$work/counts" && chmod 777 "$work/counts"
 
-# setup KIND: a fresh folder $work/KIND holding the old table, the player's.
+old_settings=$'# the player\'s\nvolume = 50\nsound = on\n'
+new_settings=$'# the player\'s\nvolume = 60\nsound = on\n'
+
+# setup KIND: a fresh folder $work/KIND holding the old table (and settings), the player's.
 setup() {
     local folder=$work/$1
     chmod -R u+w "$folder" 2> /dev/null
     rm -rf "$folder" && mkdir "$folder" && cp "$old" "$folder/TOP10.TBL"
+    [ "$1" = settings ] && printf '%s' "$old_settings" > "$folder/zelmaro.conf"
     [ "$1" = linked ] && ln "$folder/TOP10.TBL" "$folder/backup.tbl"
     [ "$(id -u)" -eq 0 ] && chown -R nobody "$folder"
     [ "$1" = sealed ] && chmod 555 "$folder"
@@ -38,28 +45,71 @@ setup() {
 # $work/KIND.stderr.
 save() {
     status=0
-    local player=as_player
+    local player=as_player change=()
     [ "$1" = owned ] && player=
+    [ "$1" = settings ] && change=(setting volume 60)
+    [ "$1" = replay ] && change=(replay)
     (cd "$work/$1" && $player env LD_PRELOAD="$preload" ZELMARO_FAULTS="$2" \
-        ZELMARO_FAULT_COUNTS="$work/counts/$1" timeout 30 "$driver") 2> "$work/$1.stderr" || status=$?
+        ZELMARO_FAULT_COUNTS="$work/counts/$1" timeout 30 "$driver" "${change[@]}") 2> "$work/$1.stderr" || status=$?
 }
-temporaries() { find "$work/$1" -name 'TOP10.TBL.zelmaro-save-*' -printf '%f\n'; }
+temporaries() { find "$work/$1" -name '*.zelmaro-save-*' -printf '%f\n'; }
+
+# check_table KIND LABEL: the table holds the old bytes or the new, as the status says.
+check_table() {
+    local table=$work/$1/TOP10.TBL stderr=$work/$1.stderr held=neither
+    cmp -s "$table" "$old" && held=old
+    cmp -s "$table" "$work/new.$1" && held=new
+    case "$status:$held" in
+        0:new) [ -s "$stderr" ] && fail "$2: saved, yet a message: $(cat "$stderr")" ;;
+        1:old) grep -q '^Cannot save TOP10.TBL: ' "$stderr" || fail "$2: the old table, message $(cat "$stderr")" ;;
+        1:new) grep -q ': saved, then not readable: ' "$stderr" ||
+                   fail "$2: the new table, message $(cat "$stderr")" ;;
+        *) fail "$2: exit status $status, the table holds $held ($(cat "$stderr"))" ;;
+    esac
+    [ "$1" = linked ] && ! cmp -s "$table" "$work/linked/backup.tbl" && fail "$2: the two names differ"
+}
+
+# check_setting LABEL: the settings file holds the old lines or the new, as the status says.
+check_setting() {
+    local file=$work/settings/zelmaro.conf stderr=$work/settings.stderr held=neither
+    [ "$(cat "$file"; echo .)" = "${old_settings}." ] && held=old
+    [ "$(cat "$file"; echo .)" = "${new_settings}." ] && held=new
+    case "$status:$held" in
+        0:new) [ -s "$stderr" ] && fail "$1: written, yet a message: $(cat "$stderr")" ;;
+        1:old) grep -q '^zelmaro: cannot keep the setting volume in zelmaro.conf: ' "$stderr" ||
+                   fail "$1: the old file, message $(cat "$stderr")" ;;
+        *) fail "$1: exit status $status, the file holds $held ($(cat "$stderr"))" ;;
+    esac
+}
+
+# check_replay LABEL: the game went on; its replay is whole, or standard error says it is not.
+check_replay() {
+    local stderr=$work/replay.stderr replays
+    replays=$(find "$work/replay/replays" -name 'game-*.replay' 2> /dev/null)
+    [ "$status" -eq 0 ] || fail "$1: exit status $status ($(cat "$stderr"))"
+    if [ ! -s "$stderr" ]; then
+        [ "$(echo "$replays" | wc -w)" -eq 1 ] && tail -n 1 "$replays" | grep -q '^result abandoned ' ||
+            fail "$1: no message, yet no whole replay: $replays"
+    elif grep -q '^zelmaro: cannot write the replay ' "$stderr"; then
+        for file in $replays; do
+            [ "$(head -n 1 "$file" | grep -c '^zelmaro-replay 2 .* language ru$')" -eq 1 ] ||
+                fail "$1: a file without its first line stays: $(head -c 40 "$file")"
+        done
+    else
+        grep -q '^zelmaro: cannot create a replay in replays: ' "$stderr" && [ -z "$replays" ] ||
+            fail "$1: message $(cat "$stderr"), files $replays"
+    fi
+}
 
 # check KIND LABEL: the verdict on the run just made.
 check() {
-    local kind=$1 label="$1 $2" table=$work/$1/TOP10.TBL stderr=$work/$1.stderr held=neither
+    local kind=$1 label="$1 $2" stderr=$work/$1.stderr left
     runs=$((runs + 1))
-    cmp -s "$table" "$old" && held=old
-    cmp -s "$table" "$work/new.$kind" && held=new
-    case "$status:$held" in
-        0:new) [ -s "$stderr" ] && fail "$label: saved, yet a message: $(cat "$stderr")" ;;
-        1:old) grep -q '^Cannot save TOP10.TBL: ' "$stderr" || fail "$label: the old table, message $(cat "$stderr")" ;;
-        1:new) grep -q ': saved, then not readable: ' "$stderr" ||
-                   fail "$label: the new table, message $(cat "$stderr")" ;;
-        *) fail "$label: exit status $status, the table holds $held ($(cat "$stderr"))" ;;
+    case $kind in
+        settings) check_setting "$label" ;;
+        replay) check_replay "$label" ;;
+        *) check_table "$kind" "$label" ;;
     esac
-    [ "$kind" = linked ] && ! cmp -s "$table" "$work/linked/backup.tbl" && fail "$label: the two names differ"
-    local left
     left=$(temporaries "$kind")
     [ -z "$left" ] && return
     grep -q "the temporary $left is left behind" "$stderr" || fail "$label: the temporary $left is left unnamed"
@@ -68,14 +118,17 @@ check() {
     [ "$status" -eq 0 ] && [ -z "$(temporaries "$kind")" ] || fail "$label: the next save left $(temporaries "$kind")"
 }
 
-kinds="whole linked sealed"
-[ "$(id -u)" -eq 0 ] && kinds="whole owned linked sealed"
+kinds="whole linked sealed settings replay"
+[ "$(id -u)" -eq 0 ] && kinds="whole owned linked sealed settings replay"
 for kind in $kinds; do
     setup "$kind"
     save "$kind" ""
     [ "$status" -eq 0 ] || fail "$kind: the save without faults: status $status ($(cat "$work/$kind.stderr"))"
     cp "$work/$kind/TOP10.TBL" "$work/new.$kind"
-    cmp -s "$work/new.$kind" "$old" && fail "$kind: the save without faults changed nothing"
+    case $kind in
+        settings | replay) check "$kind" "without faults" ;;
+        *) cmp -s "$work/new.$kind" "$old" && fail "$kind: the save without faults changed nothing" ;;
+    esac
     [ "$kind" = owned ] && [ "$(stat -c %U "$work/owned/TOP10.TBL")" != nobody ] && fail "owned: the owner changed"
     cp "$work/counts/$kind" "$work/calls.$kind"
     picked=$seed
@@ -93,6 +146,13 @@ for kind in $kinds; do
             done
         done
     done < "$work/calls.$kind"
+    # A file system that cannot cut a file at all.
+    [ "$kind" = linked ] || [ "$kind" = sealed ] || continue
+    for error in "${errors[@]:0:5}"; do
+        setup "$kind"
+        save "$kind" "ftruncate:1:$error,ftruncate:2:$error,ftruncate:3:$error"
+        check "$kind" "every ftruncate $error"
+    done
 done
 for kind in $kinds; do echo "$kind: $(awk '$2 > 0 { printf "%s %s  ", $1, $2 }' "$work/calls.$kind")"; done
 echo "$runs runs"

@@ -42,6 +42,7 @@ void start_attempt(int level) {
     game_state.level = level;
     game_state.mowers_left = 3;
     game_state.total_steps = 0;
+    game_state.field_steps.clear();
     ASSERT_EQ(start_level(), Phase::PLAY);
 }
 

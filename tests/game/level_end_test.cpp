@@ -2,6 +2,8 @@
 // records after the third; and the passed field reached through play.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/game_state.h"
 #include "game/level_end.h"
 #include "game/mower.h"
@@ -27,6 +29,7 @@ TEST(FieldPassed, ThreeFieldsOf700_650And800StepsMake2150) {
         EXPECT_EQ(s.level, field + 1);
     }
     EXPECT_EQ(s.total_steps, 2150);
+    EXPECT_EQ(s.field_steps, (std::vector<int>{700, 650, 800})) << "each field's steps are kept";
     EXPECT_EQ(s.mowers_left, 3);
 }
 

@@ -170,9 +170,9 @@ TEST_F(SdlWindow, SoundKeysAreTheWindowsAndToldInTheTitle) {
         std::string title;
     };
     const Press presses[] = {
-        {SDL_SCANCODE_F9, "Zelmaro — sound off"},  {SDL_SCANCODE_F9, "Zelmaro — volume 100 %"},
-        {SDL_SCANCODE_F8, "Zelmaro — volume 100 %"}, {SDL_SCANCODE_F7, "Zelmaro — volume 90 %"},
-        {SDL_SCANCODE_F9, "Zelmaro — sound off"},  {SDL_SCANCODE_F7, "Zelmaro — volume 80 %"},
+        {SDL_SCANCODE_F9, "Zelmaro — sound off"},  {SDL_SCANCODE_F9, "Zelmaro — volume 100%"},
+        {SDL_SCANCODE_F8, "Zelmaro — volume 100%"}, {SDL_SCANCODE_F7, "Zelmaro — volume 90%"},
+        {SDL_SCANCODE_F9, "Zelmaro — sound off"},  {SDL_SCANCODE_F7, "Zelmaro — volume 80%"},
     };
     for (const Press& press : presses) {
         push_key(press.key, KMOD_NONE);
@@ -181,7 +181,7 @@ TEST_F(SdlWindow, SoundKeysAreTheWindowsAndToldInTheTitle) {
     }
     for (int i = 0; i < 12; ++i) push_key(SDL_SCANCODE_F7, KMOD_NONE);
     keys();
-    EXPECT_EQ(title(), "Zelmaro — volume 0 %");
+    EXPECT_EQ(title(), "Zelmaro — volume 0%");
     push_key(SDL_SCANCODE_F6, KMOD_NONE);
     EXPECT_EQ(keys(), Keys{function_key(6)}) << "the other function keys are the game's";
 }

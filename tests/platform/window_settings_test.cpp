@@ -3,6 +3,7 @@
 #include "platform/sdl/window_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "screen_probe.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -114,4 +116,61 @@ TEST_F(SettingsFile, AnUnreadableFileGivesTheDefaultsAndOneWarning) {
     });
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
     EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;
+}
+
+// The settings file is changed as the record table is: through a temporary made new, under any
+// name a planted file may hold; its mode kept; a link of the player's own written through; and
+// the temporary of a window that was killed taken away.
+TEST_F(SettingsFile, PlantedNamesBesideTheFileAreNeitherFollowedNorInTheWay) {
+    const fs::path folder_of_file = fs::path(path).parent_path();
+    const std::string pid = std::to_string(getpid());
+    // A FIFO under such a name would hold the window until a signal: the alarm ends the test.
+    for (const bool fifo : {false, true}) {
+        write("volume = 50\n");
+        write_bytes(folder / "victim", "the player's own\n");
+        for (const std::string& name : {"zelmaro.conf.new-" + pid, "zelmaro.conf.zelmaro-save-" + pid + "-1"}) {
+            if (fifo)
+                ASSERT_EQ(::mkfifo((folder_of_file / name).c_str(), 0600), 0);
+            else
+                fs::create_symlink(folder / "victim", folder_of_file / name);
+        }
+        ::alarm(20);
+        EXPECT_TRUE(write_setting(path, "volume", "70"));
+        ::alarm(0);
+        EXPECT_EQ(text(), "volume = 70\n");
+        EXPECT_EQ(read_bytes(folder / "victim"), "the player's own\n");
+        fs::remove_all(folder);
+    }
+}
+
+TEST_F(SettingsFile, TheFileKeepsItsMode) {
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read}) {
+        write("sound = on\n");
+        fs::permissions(path, mode);
+        ASSERT_TRUE(write_setting(path, "sound", "off"));
+        EXPECT_EQ(text(), "sound = off\n");
+        EXPECT_EQ(fs::status(path).permissions(), mode);
+        fs::remove(path);
+    }
+}
+
+TEST_F(SettingsFile, ALinkOfThePlayersOwnIsWrittenThrough) {
+    const fs::path dotfiles = folder / "dotfiles" / "zelmaro.conf";
+    fs::create_directories(dotfiles.parent_path());
+    write_bytes(dotfiles, "# kept in the player's dotfiles\nvolume = 20\n");
+    fs::create_directories(fs::path(path).parent_path());
+    fs::create_symlink(dotfiles, path);
+    ASSERT_TRUE(write_setting(path, "volume", "30"));
+    EXPECT_TRUE(fs::is_symlink(path)) << "the link was replaced by a file";
+    EXPECT_EQ(read_bytes(dotfiles), "# kept in the player's dotfiles\nvolume = 30\n");
+}
+
+TEST_F(SettingsFile, AKilledWindowsTemporaryGoesAtTheNextRewrite) {
+    write("volume = 50\n");
+    const std::string stale = path + ".zelmaro-save-999999999-1";
+    write_bytes(stale, "volume = 10\n");
+    ASSERT_TRUE(write_setting(path, "volume", "60"));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(text(), "volume = 60\n");
 }

@@ -145,6 +145,18 @@ void plant_foreign_link() {
 
 void expect_victim_holds_the_old_table() { EXPECT_EQ(read_bytes("victim"), format_records(OLD_TABLE)); }
 
+// The player's link to s/x, which another user, who may write s/, has made a link to the
+// player's own file: every link of the chain is held to the rule.
+void plant_foreign_link_in_a_chain() {
+    require_root();
+    fs::rename("TOP10.TBL", "victim");
+    fs::create_directory("s");
+    fs::create_symlink("../victim", "s/x");
+    ASSERT_EQ(::lchown("s/x", OTHER_USER, OTHER_USER), 0);
+    fs::create_symlink("s/x", "TOP10.TBL");
+    hand_to_child("TOP10.TBL");
+}
+
 const std::string FOREIGN_LINK_MESSAGE =
     "Cannot save TOP10.TBL: it is a link that neither the player nor the owner of the file it leads to made; "
     "it is not followed";
@@ -309,6 +321,10 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                   },
                   nullptr, EXIT_FATAL, FOREIGN_LINK_MESSAGE, Left::AS_IT_WAS, expect_victim_holds_the_old_table},
+        SaveFault{"ForeignLinkInTheChainOfThePlayersLink", plant_foreign_link_in_a_chain, nullptr, EXIT_FATAL,
+                  "Cannot save TOP10.TBL: it leads through s/x, a link that neither the player nor the owner of what "
+                  "it leads to made; it is not followed",
+                  Left::AS_IT_WAS, expect_victim_holds_the_old_table},
         SaveFault{"LinkOfTheTablesOwnerIsFollowed",
                   [] {
                       plant_foreign_link();

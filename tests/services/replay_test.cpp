@@ -10,7 +10,8 @@
 #include <sstream>
 
 #include "services/input_clock.h"
-#include "services/replay.h"
+#include "services/replay_player.h"
+#include "services/replay_recorder.h"
 #include "services/replay_file.h"
 #include "test_support.h"
 
@@ -36,6 +37,14 @@ static ReplayItem key_item(uint64_t gap, const std::string& key) {
     item.gap = gap;
     item.key = key;
     return item;
+}
+
+// The items of the replay, through the reader that plays them.
+static std::vector<ReplayItem> items_of(const Replay& replay) {
+    std::vector<ReplayItem> items;
+    ReplayItemReader reader{replay.items};
+    for (ReplayItem item; next_replay_item(&reader, &item);) items.push_back(item);
+    return items;
 }
 
 static std::string whole_replay(const std::string& body, const std::string& result) {
@@ -71,9 +80,10 @@ TEST(ReplayTokens, RoundsOfStepsThatRepeatBecomeOneToken) {
     ASSERT_TRUE(parse_replay(whole_replay(tokens.text, "result lost level 1 lost 4 steps - total 0 readings 207\n"),
                              &replay, &error))
         << error;
-    ASSERT_EQ(replay.items.size(), 3u);
-    EXPECT_EQ(replay_item_readings(replay.items[1]), 16u * 12);
-    EXPECT_EQ(replay_step_gap(replay.items[1], 9), 4u);
+    const std::vector<ReplayItem> items = items_of(replay);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(replay_item_readings(items[1]), 16u * 12);
+    EXPECT_EQ(replay_step_gap(items[1], 9), 4u);
 }
 
 TEST(ReplayTokens, LinesStayShort) {
@@ -104,16 +114,98 @@ TEST(ReplayFile, ReadsBackWhatIsWritten) {
     EXPECT_EQ(replay.table[0].name, "\x80\xa2 %x");
     EXPECT_EQ(replay.table[0].total, 812);
     EXPECT_EQ(replay.start_ticks, 786240u);
-    ASSERT_EQ(replay.items.size(), 6u);
-    EXPECT_EQ(replay.items[1].repeat, 3u);
-    EXPECT_EQ(replay.items[3].ticks, 29u);
-    EXPECT_EQ(replay.items[4].key, KEY_UP);
-    EXPECT_FALSE(replay.items[5].focus);
+    const std::vector<ReplayItem> items = items_of(replay);
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[1].repeat, 3u);
+    EXPECT_EQ(items[3].ticks, 29u);
+    EXPECT_EQ(items[4].key, KEY_UP);
+    EXPECT_FALSE(items[5].focus);
     EXPECT_EQ(replay.result, result);
     EXPECT_EQ(replay.player_name, "AB C");
     EXPECT_EQ(describe_replay_result(result),
               "finished: 3 fields passed, 1 mower lost, steps 600 610 620, total 1830");
 }
+
+// The name window's readings after the result, a pad's button among them, read back and walked
+// reading by reading, the clock counted from the start.
+TEST(ReplayFile, ReadsTheNameWindowAndWalksTheReadings) {
+    ReplayResult result;
+    result.end = ReplayEnd::FINISHED;
+    result.level = 4;
+    result.field_steps = {600, 610, 620};
+    result.total = 1830;
+    result.readings = 20;
+    const std::string text = whole_replay("0k%0D 3t*3 4t2\n", format_replay_result(result) + "7kA 2t 1pup 1pa 2k%0D\n") +
+                             format_replay_name("AB");
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(parse_replay(text, &replay, &error)) << error;
+    EXPECT_EQ(format_replay(replay), text);
+    EXPECT_EQ(replay.name_window_end, 27u);
+    ReplayReadings readings = replay_readings(replay);
+    std::vector<std::string> walked;
+    for (ReplayReading reading; next_replay_reading(&readings, &reading);)
+        walked.push_back(std::to_string(reading.index) + "@" + std::to_string(reading.clock_ticks - replay.start_ticks) +
+                         (reading.in_name_window ? "n" : ""));
+    EXPECT_EQ(walked, (std::vector<std::string>{"0@0", "3@1", "6@2", "9@3", "13@5", "20@5n", "22@6n", "23@6n",
+                                                "24@6n", "26@6n"}));
+    const std::string early = whole_replay("0k%0D 3t*3 4t2\n", format_replay_result(result) + "2kA\n");
+    EXPECT_FALSE(parse_replay(early, &replay, &error));
+    EXPECT_NE(error.find("the name window comes before the result"), std::string::npos) << error;
+}
+
+// A file cut short keeps every whole item up to its end, the last line's too; a token the cut
+// may have split ("4t2" of "4t29") goes, one followed by a blank stays. So in the name window.
+TEST(ReplayFile, CutShortKeepsItsLastLine) {
+    for (const char* body : {"0k%0D 3t\n5t 2k%00H 4t2", "0k%0D 3t\n5t 2k%00H "}) {
+        Replay replay;
+        std::string error;
+        ASSERT_TRUE(parse_replay(whole_replay(body, ""), &replay, &error)) << error;
+        EXPECT_FALSE(replay.result);
+        EXPECT_EQ(items_of(replay).size(), 4u) << body;
+        EXPECT_EQ(replay.item_readings, 11u) << body;
+    }
+    // Cut inside the name window ("1pu" of "1pup"): the result stays, the window to "2t".
+    ReplayResult result;
+    result.end = ReplayEnd::FINISHED;
+    result.level = 4;
+    result.field_steps = {600, 610, 620};
+    result.total = 1830;
+    result.readings = 20;
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(parse_replay(whole_replay("0k%0D 3t*3 4t2\n", format_replay_result(result) + "7kA 2t 1pu"), &replay,
+                             &error)) << error;
+    EXPECT_EQ(replay.result, result);
+    EXPECT_EQ(replay.name_window_end, 23u);
+    EXPECT_FALSE(replay.player_name);
+}
+
+struct FirstLine {
+    const char* name;
+    std::string line;
+    std::string error;
+};
+
+class ReplayFirstLine : public testing::TestWithParam<FirstLine> {};
+
+TEST_P(ReplayFirstLine, IsCheckedWhole) {
+    const std::string text = whole_replay("0k%0D\n", "result lost level 1 lost 4 steps - total 0 readings 99\n");
+    Replay replay;
+    std::string error;
+    EXPECT_FALSE(parse_replay(GetParam().line + text.substr(text.find('\n')), &replay, &error));
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Head, ReplayFirstLine, testing::Values(
+    FirstLine{"UnknownLanguage", "zelmaro-replay 2 program 1.1 language xx", "line 1: the first line is not"},
+    FirstLine{"NulInVersion", std::string("zelmaro-replay 2 program 1.\0 language ru", 40), "line 1: the first line is not"},
+    FirstLine{"LeadingZero", "zelmaro-replay 01 program 1.1 language ru", "line 1: no format version"},
+    FirstLine{"VersionZero", "zelmaro-replay 0 program 1.1 language ru", "made in replay format version 0"},
+    FirstLine{"TwoSpaces", "zelmaro-replay 2 program 1.1  language ru", "line 1: the first line is not"},
+    FirstLine{"TrailingSpace", "zelmaro-replay 2 program 1.1 language ru ", "line 1: the first line is not"},
+    FirstLine{"NewerVersion", "zelmaro-replay 3 program 1.1 language ru", "this program plays versions 1 and 2 only"}),
+    name_field);
 
 struct BadBody {
     const char* name;
@@ -146,6 +238,11 @@ INSTANTIATE_TEST_SUITE_P(Tokens, ReplayBadBody, testing::Values(
     BadBody{"RoundOfKeys", "0k%0D 1,1k%41\n", "not an item"},
     BadBody{"EmptyGapInRound", "0k%0D 1,,1t\n", "not an item"},
     BadBody{"NoEnter", "5t\n", "no Enter"},
+    BadBody{"EscapeFirst", "0k%1B 5t\n", "no Enter"},
+    BadBody{"TwoKeysAtOneReading", "0k%0D 5t 0k%00H 0k%00P\n", "two keys at reading 5"},
+    BadBody{"TwoKeysAcrossLines", "0k%0D 5k%00H\n0k%00P\n", "line 14: two keys at reading 5"},
+    BadBody{"UnknownButton", "0k%0D 5pz\n", "not an item"},
+    BadBody{"MoreClockThanTwoDays", "0k%0D 1t1572480*2 1t\n", "more clock than any game takes"},
     BadBody{"ResultTooSoon", "0k%0D 99t\n", "the result comes before the last item"}), name_field);
 
 TEST(ReplayFile, ResultsDifferAtTheFirstItem) {
@@ -205,7 +302,7 @@ TEST_F(ReplayTest, PlaybackHandsBackTheRecordedReadings) {
         ASSERT_EQ(display_has_focus(), focus[i]) << "reading " << 3 * i + 2;
         ASSERT_EQ(timer(), clocks[i]) << "reading " << 3 * i + 3;
     }
-    EXPECT_EQ(playback_divergence(), 0u);
+    EXPECT_FALSE(playback_divergence());
     EXPECT_EQ(run_to_program_end([] { inkey(); }), EXIT_NORMAL);
     EXPECT_TRUE(playback_ran_out());
     end_playback();
@@ -215,7 +312,8 @@ TEST_F(ReplayTest, PlaybackHandsBackTheRecordedReadings) {
 TEST(ReplayPacing, SpeedAndHoldMoveTheDueTimes) {
     Replay replay;
     replay.start_ticks = 1000;
-    replay.items = {key_item(0, KEY_ENTER), clock_item(1, 182), clock_item(1, 182), clock_item(1, 182)};
+    replay.items = tokens_of({key_item(0, KEY_ENTER), clock_item(1, 182), clock_item(1, 182), clock_item(1, 182)});
+    replay.item_readings = 4;
     begin_playback(replay, true, 50);
     next_played_reading(ReadingKind::KEY);
     EXPECT_LT(playback_due_seconds(), 0) << "the Enter is due at once";

@@ -51,7 +51,9 @@ const browser = await launchBrowser();
 const page = await browser.newPage();
 await page.setViewport({width: 1000, height: 800});
 const consoleErrors = [];
+const consoleTexts = [];   // every line, the program's standard error among them
 page.on('console', (message) => {
+  consoleTexts.push(message.text());
   if (message.type() === 'error') consoleErrors.push(message.text());
 });
 page.on('pageerror', (error) => consoleErrors.push(error.message));
@@ -352,9 +354,9 @@ const titled = (text, timeout) => page.waitForFunction((want) => {
   const notice = document.getElementById('game-notice');
   return !notice.hidden && notice.textContent === want;
 }, {timeout}, text).then(() => true, () => false);
-fs.copyFileSync(path.join(sourceDir, 'tests/replays/losses.png'), path.join(work, 'losses.png'));
+fs.copyFileSync(path.join(sourceDir, 'tests/e2e/fixtures/replays/losses.png'), path.join(work, 'losses.png'));
 await Promise.all([page.waitForNavigation(),
-  (await page.$('#upload-replay')).uploadFile(path.join(sourceDir, 'tests/replays/losses.replay'))])
+  (await page.$('#upload-replay')).uploadFile(path.join(sourceDir, 'tests/e2e/fixtures/replays/losses.replay'))])
   .catch(() => fail('taking a replay did not start it'));
 if (!await titled('replay', 10e3)) fail(`watching a replay, the notice is "${await noticeOf()}"`);
 await page.keyboard.press('ArrowRight');
@@ -364,6 +366,41 @@ await page.keyboard.press('ArrowRight');
 if (!await titled('replay ended: total 0', 60e3)) fail(`at the end the notice is "${await noticeOf()}"`);
 await loadReference('/ref/losses.png');
 if (!await page.evaluate(shows, '/ref/losses.png', FULL)) fail('the watched replay did not end on its last picture');
+// Large replays under the cap: one of a megabyte of one-tick items plays; one of three damaged
+// at its end is refused with the reader's reason and the game starts as usual; a reload of
+// either address starts again.
+const lossesHead = fs.readFileSync(path.join(sourceDir, 'tests/e2e/fixtures/replays/losses.replay'), 'latin1')
+  .split('\n').slice(0, 12).join('\n') + '\n';
+const tickItems = (bytes) => '0k%0D' + ' 1t'.repeat(Math.floor(bytes / 3));
+const LARGE_REPLAYS = [
+  ['a megabyte', tickItems(1 << 20) + '\nresult lost level 1 lost 4 steps - total 0 readings 999999\n', null],
+  ['three megabytes, damaged', tickItems(3 << 20) + ' 0k%00H 0k%00P\nresult lost level 1 lost 4 steps - total 0 readings 9999999\n',
+   /two keys at reading/],
+];
+for (const [what, items, reason] of LARGE_REPLAYS) {
+  const file = path.join(work, 'large.replay');
+  fs.writeFileSync(file, lossesHead + items, 'latin1');
+  const errorsBefore = consoleErrors.length, textsBefore = consoleTexts.length;
+  await Promise.all([page.waitForNavigation(), (await page.$('#upload-replay')).uploadFile(file)])
+    .catch(() => fail(`taking a replay of ${what} did not start it`));
+  const address = page.url();
+  for (const load of ['taken', 'reloaded']) {
+    if (load === 'reloaded') await page.goto(address);
+    if (!reason) {
+      if (!await titled('replay', 20e3)) fail(`a replay of ${what}, ${load}: the notice is "${await noticeOf()}"`);
+    } else {
+      await page.waitForFunction(() => document.getElementById('loading').hidden, {timeout: 20e3}).catch(() => {});
+      await check(`the title after a refused replay of ${what}, ${load}`, '/ref/title/picture.png', FULL, 10);
+    }
+    if (await page.evaluate(() => !document.getElementById('failure').hidden))
+      fail(`a replay of ${what}, ${load}: the page failed: ${await page.$eval('#failure', (failure) => failure.textContent)}`);
+  }
+  const told = consoleTexts.slice(textsBefore);
+  if (reason && !told.some((text) => reason.test(text))) fail(`a replay of ${what}: the reason was not told: ${told.join(' | ')}`);
+  consoleErrors.length = errorsBefore;   // the refusals, told on standard error
+}
+await page.goto(url);
+
 // On a phone, by touch: the list opens and a kept game plays.
 await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
 await page.goto(url);

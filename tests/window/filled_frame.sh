@@ -16,6 +16,7 @@ printf '0.1 key space\n0.6 key down\n0.7 key enter\n1.0 snapshot help_expected.p
 # help_page_fills SCALE: the help page in a window of SCALE times 640x480.
 help_page_fills() {
     local scale=$1 window width height differing
+    new_game_log
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         "$zelmaro" --scale "$scale" --data-dir "$work/data" > game.log 2>&1 &
     game_pid=$!

@@ -17,6 +17,7 @@ mkdir -p config
 
 # start_game [OPTIONS...]: the window, with its settings in ./config; sets $window.
 start_game() {
+    new_game_log
     XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$zelmaro" "$@" > game.log 2>&1 &
     zelmaro_pid=$!

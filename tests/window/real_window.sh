@@ -41,6 +41,7 @@ SCRIPT
 data="$work/data_home/zelmaro"
 shots="$work/pictures/Zelmaro"
 mkdir -p "$work/config"
+new_game_log
 XDG_DATA_HOME="$work/data_home" XDG_CONFIG_HOME="$work/config" XDG_PICTURES_DIR="$work/pictures" \
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$zelmaro" --scale 3 --aspect=square --speaker=square --user-data > game.log 2>&1 &

@@ -2,6 +2,7 @@
 # the program in a window and drives it with xdotool; grabs the window's picture to look at.
 # start_window ZELMARO ARGS...: the program in a window ($window), its output in game.log.
 start_window() {
+    new_game_log
     SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         "$@" > game.log 2>&1 &
     game_pid=$!

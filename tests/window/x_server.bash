@@ -1,13 +1,26 @@
 # Shared by the real-window scripts: sourced as `source x_server.bash SCREEN_SIZE` after $work is
 # made. Starts an X server of its own (Xvfb) on the first free display and exports DISPLAY;
-# exits 77 (skipped) when none can start. cleanup() ends $game_pid, then the X server, and
-# removes $work; fail() counts failures.
-xvfb_pid="" game_pid=""
-# Nothing outlives the test: the game first, then the X server.
+# exits 77 (skipped) when none can start. cleanup() ends $game_pid, then the X server, prints
+# what every run of the program wrote if a check failed, and removes $work; fail() counts
+# failures. Each run of the program writes game.log, after new_game_log.
+xvfb_pid="" game_pid="" runs=0
+# The last run's game.log is kept as run-N.log.
+new_game_log() {
+    if [ -e game.log ]; then mv game.log "run-$((++runs)).log"; fi
+}
+# Nothing outlives the test: the game first, then the X server. A failure's reason is often only
+# in the program's own messages, so the log shows them.
 cleanup() {
     for pid in $game_pid $xvfb_pid; do
         kill "$pid" 2> /dev/null && { timeout 5 tail --pid="$pid" -f /dev/null || kill -9 "$pid"; } 2> /dev/null
     done
+    if [ "${failures:-0}" -gt 0 ]; then
+        new_game_log
+        for run in $(seq "$runs"); do
+            echo "--- run $run of the program, its standard error and output:"
+            cat "run-$run.log"
+        done
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -38,6 +38,9 @@ struct HeadlessState {
 
 static HeadlessState headless;
 
+// A run of any length keeps its memory: the tones after these go to the audio log only.
+constexpr size_t KEPT_TONES = 1 << 16;
+
 // Run time in microseconds, rounded up but forgiving the last bits of rounding noise.
 static int64_t microseconds_at_or_after(double run_seconds) {
     return static_cast<int64_t>(std::ceil(run_seconds * 1e6 - 1e-3));
@@ -57,7 +60,7 @@ static void log_tone(const HeadlessTone& tone) {
     std::fclose(headless.audio_log);
     headless.audio_log = nullptr;
     headless.quit = true;
-    headless.exit_status = EXIT_SCRIPT_ERROR;
+    headless.exit_status = EXIT_OUTPUT_FAILED;
 }
 
 // Moves the tones whose start has come into the log.
@@ -66,7 +69,7 @@ static void start_due_tones() {
            microseconds_at_or_after(headless.waiting_tones.front().start_seconds) <= headless.now_us) {
         const HeadlessTone tone = headless.waiting_tones.front();
         headless.waiting_tones.pop_front();
-        headless.tone_log.push_back(tone);
+        if (headless.tone_log.size() < KEPT_TONES) headless.tone_log.push_back(tone);
         if (headless.audio_log) log_tone(tone);
     }
 }
@@ -82,7 +85,7 @@ static void carry_out(const ScriptCommand& command) {
             if (!write_snapshot(command.path, headless.frame, &error)) {
                 std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
                 headless.quit = true;
-                headless.exit_status = EXIT_SCRIPT_ERROR;
+                headless.exit_status = EXIT_OUTPUT_FAILED;
             }
             break;
         }

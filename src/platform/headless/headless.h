@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "platform/backend.h"
 
 constexpr double DEFAULT_CLOCK_START_SECONDS = 43200;   // noon
-constexpr int EXIT_SCRIPT_ERROR = 2;
 
 struct HeadlessOptions {
     std::string script_path;     // empty: no script, the run ends only by headless_request_quit
@@ -38,5 +38,5 @@ void headless_push_button(PadButton button);
 void headless_request_quit();
 // Virtual seconds since the run began.
 double headless_run_seconds();
-// The tones and rests that have started sounding, in order.
+// The tones and rests that have started sounding, in order: the first 65536 of them.
 const std::vector<HeadlessTone>& headless_tone_log();

@@ -6,6 +6,7 @@
 
 #include "common/cp866.h"
 #include "common/numbers.h"
+#include "common/text_lines.h"
 
 // Names of the `key` command, in inkey form.
 static bool key_by_name(std::string_view name, std::string* key) {
@@ -126,11 +127,9 @@ static bool parse_command(std::string_view line, ScriptCommand* command, std::st
 }
 
 bool parse_script(std::string_view text, Script* script, std::string* error) {
-    std::string_view rest = text;
-    for (int number = 1; !rest.empty(); ++number) {
-        const size_t end = std::min(rest.find('\n'), rest.size());
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
+    int number = 0;
+    for (std::string_view line : lines_of(text)) {
+        ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;

@@ -1,7 +1,7 @@
 // The SDL window: the screen expanded through the palette into a streaming texture once per
 // displayed frame and copied into the largest 4:3 frame that fits, with vsync where the renderer
-// has it; keyboard, focus, close, fullscreen toggling, the sound keys, F12 screenshots, the
-// window title, the settings the player changes, and the wall clock.
+// has it; the events, handed to the keys, the pad, full screen, the sound keys and the
+// screenshot; the waits, and the wall clock.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -17,24 +17,24 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/cp866.h"
 #include "common/palette.h"
-#include "common/png_writer.h"
 #include "platform/backend.h"
 #include "platform/sdl/frame_expansion.h"
+#include "platform/sdl/full_screen.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
-#include "platform/sdl/screenshot_file.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sound_keys.h"
 #include "platform/sdl/unmanaged_window.h"
-#include "platform/sdl/window_settings.h"
+#include "platform/sdl/window_title.h"
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
-constexpr double TITLE_NOTE_SECONDS = 3;   // how long the title tells of a screenshot or the sound
 constexpr double TONE_CHECK_SECONDS = 0.1;   // while tones sound, how often a wait looks whether they are over
 
 struct SdlState {
@@ -58,8 +58,7 @@ struct SdlState {
     double start_seconds = 0;         // local seconds since midnight when the display opened
     Uint64 start_counter = 0;
     SDL_Rect windowed{};              // the window's place and size before full screen
-    std::string title_note;           // told in the title until title_note_until on the clock
-    double title_note_until = 0;
+    TitleNote title_note;
 };
 
 static SdlState sdl;
@@ -157,7 +156,7 @@ static void take_utf8_character_type() {
 }
 
 // The tones at the volume and on or off as the player set them.
-static void apply_volume() { set_tone_volume(sdl.options.sound ? sdl.options.volume / 100.0 : 0); }
+static void apply_volume() { set_tone_volume(sdl.options.sound ? sdl.options.volume / double(MAX_VOLUME) : 0); }
 
 static bool sdl_open_display() {
     take_utf8_character_type();
@@ -279,115 +278,9 @@ static bool sdl_poll_input(Input* input) {
     return true;
 }
 
-// Back from full screen the window takes its last windowed place and size again, which SDL
-// alone does not restore where no window manager runs.
-static void toggle_fullscreen() {
-    const bool fullscreen = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (!fullscreen) {
-        SDL_GetWindowPosition(sdl.window, &sdl.windowed.x, &sdl.windowed.y);
-        SDL_GetWindowSize(sdl.window, &sdl.windowed.w, &sdl.windowed.h);
-    }
-    SDL_SetWindowFullscreen(sdl.window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (fullscreen) {
-        SDL_SetWindowSize(sdl.window, sdl.windowed.w, sdl.windowed.h);
-        SDL_SetWindowPosition(sdl.window, sdl.windowed.x, sdl.windowed.y);
-    }
-    place_unmanaged_window(sdl.window);
-    if (!sdl.options.settings_path.empty()) write_setting(sdl.options.settings_path, "fullscreen", fullscreen ? "no" : "yes");
-}
-
-static void tell_in_title(const std::string& note) {
-    sdl.title_note = note;
-    sdl.title_note_until = sdl_clock_seconds() + TITLE_NOTE_SECONDS;
-}
-
-// F9: the sound off or on; F7, F8: the volume down or up by a tenth (which turns the sound on).
-// The title tells the new state, and the settings file keeps it.
-static void change_sound(SDL_Keycode key) {
-    SdlOptions& o = sdl.options;
-    const bool sound_was_on = o.sound;
-    if (key == SDLK_F9) {
-        o.sound = !o.sound;
-    } else {
-        o.volume = std::clamp(o.volume + (key == SDLK_F8 ? 10 : -10), 0, 100);
-        o.sound = true;
-    }
-    apply_volume();
-    tell_in_title(o.sound ? "volume " + std::to_string(o.volume) + " %" : "sound off");
-    if (o.settings_path.empty()) return;
-    if (o.sound != sound_was_on) write_setting(o.settings_path, "sound", o.sound ? "on" : "off");
-    if (key != SDLK_F9) write_setting(o.settings_path, "volume", std::to_string(o.volume));
-}
-
-// F12: the picture in the window as a PNG in the screenshot folder, named by the local date and
-// time. It is taken here, between two polls, so the game sees no key; the title tells of it.
-static void save_screenshot() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "zelmaro-%Y%m%d-%H%M%S", &local);
-    const std::filesystem::path folder = sdl.options.screenshot_folder;
-    std::error_code error;
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);   // a failure shows in the write
-    std::string path;
-    const int fd = create_screenshot_file(folder.string(), stamp, &path);
-    const std::string name = std::filesystem::path(path).filename().string();
-    bool saved = fd >= 0 && write_palette_png_to(fd, sdl.shown_pixels, sdl.shown_width, sdl.shown_height);
-    saved = fd >= 0 && ::close(fd) == 0 && saved;
-    if (fd >= 0 && !saved) ::unlink(path.c_str());   // no cut picture stays behind
-    if (saved)
-        std::fprintf(stderr, "zelmaro: screenshot saved as %s\n", path.c_str());
-    else
-        std::fprintf(stderr, "zelmaro: cannot save the screenshot %s\n", path.c_str());
-    tell_in_title(saved ? "screenshot saved: " + name : "cannot save the screenshot");
-}
-
-// "Zelmaro", with a note (a screenshot just saved, the sound), a notice or a held play after a dash; set
-// only when it changes.
-static void show_title() {
-    if (!sdl.title_note.empty() && sdl_clock_seconds() >= sdl.title_note_until) sdl.title_note.clear();
-    std::string title = "Zelmaro";
-    if (!sdl.title_note.empty())
-        title += " — " + sdl.title_note;
-    else if (!sdl.frame.context.notice.empty())
-        title += " — " + sdl.frame.context.notice;
-    else if (sdl.frame.context.showing == Showing::PLAY_HELD)
-        title += " — paused";
-    if (title != SDL_GetWindowTitle(sdl.window)) SDL_SetWindowTitle(sdl.window, title.c_str());
-}
-
-// With NumLock off the keypad's 8, 2, 4 and 6 are the arrows, as on the original keyboard; with
-// it on they type their digits as text.
-static std::string keypad_arrow(const SDL_Keysym& key) {
-    if (key.mod & KMOD_NUM) return "";
-    switch (key.scancode) {
-        case SDL_SCANCODE_KP_8: return KEY_UP;
-        case SDL_SCANCODE_KP_2: return KEY_DOWN;
-        case SDL_SCANCODE_KP_4: return KEY_LEFT;
-        case SDL_SCANCODE_KP_6: return KEY_RIGHT;
-        default: return "";
-    }
-}
-
-// Keys that bring no text: their inkey form, or "" for keys the game does not see. Printable
-// keys come as text input instead, so none is delivered twice.
-static std::string key_without_text(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_UP: return KEY_UP;
-        case SDLK_DOWN: return KEY_DOWN;
-        case SDLK_LEFT: return KEY_LEFT;
-        case SDLK_RIGHT: return KEY_RIGHT;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return KEY_ENTER;
-        case SDLK_ESCAPE: return KEY_ESCAPE;
-        case SDLK_BACKSPACE: return KEY_BACKSPACE;
-        case SDLK_TAB: return KEY_TAB;
-        case SDLK_PAUSE: return KEY_PAUSE;
-        default:
-            if (key >= SDLK_F1 && key <= SDLK_F6) return function_key(1 + (key - SDLK_F1));
-            if (key == SDLK_F10) return function_key(10);
-            return "";   // F7, F8, F9 (the sound), F11 and F12 belong to the window
-    }
+// A setting the player changed in the window, kept in the settings file.
+static void keep_settings(const WindowSettings& before) {
+    if (!sdl.options.settings_path.empty()) write_changed_settings(sdl.options.settings_path, before, sdl.options);
 }
 
 static void handle_event(const SDL_Event& event) {
@@ -403,13 +296,22 @@ static void handle_event(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             SDL_Keycode key = event.key.keysym.sym;
             bool alt_enter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
+            const WindowSettings before = sdl.options;
             if (alt_enter || key == SDLK_F11) {
-                if (!event.key.repeat) toggle_fullscreen();
+                if (event.key.repeat) break;
+                sdl.options.fullscreen = toggle_fullscreen(sdl.window, &sdl.windowed);
+                keep_settings(before);
             } else if (key == SDLK_F12) {
-                if (!event.key.repeat) save_screenshot();
-            } else if (key == SDLK_F7 || key == SDLK_F8 || key == SDLK_F9) {
-                if (!event.key.repeat || key != SDLK_F9) change_sound(key);
-            } else if (std::string typed = key_without_text(key) + keypad_arrow(event.key.keysym); !typed.empty()) {
+                if (event.key.repeat) break;
+                const std::string note =
+                    save_screenshot(sdl.options.screenshot_folder, sdl.shown_pixels, sdl.shown_width, sdl.shown_height);
+                sdl.title_note = title_note(note, sdl_clock_seconds());
+            } else if (is_sound_key(key)) {
+                if (event.key.repeat && key == SDLK_F9) break;
+                sdl.title_note = title_note(change_sound(key, &sdl.options), sdl_clock_seconds());
+                apply_volume();
+                keep_settings(before);
+            } else if (std::string typed = key_without_text(event.key.keysym); !typed.empty()) {
                 sdl.keys.push_back(typed);
             }
             break;
@@ -449,11 +351,11 @@ static void serve_window(double wake_seconds) {
         show_frame(sdl.frame.pixels, sdl.frame.width, sdl.frame.height);
     }
     if (sdl.frame_pending) wake_seconds = std::min(wake_seconds, sdl.last_present_seconds + sdl.frame_seconds);
-    if (!sdl.title_note.empty()) wake_seconds = std::min(wake_seconds, sdl.title_note_until);
+    if (!sdl.title_note.text.empty()) wake_seconds = std::min(wake_seconds, sdl.title_note.until_seconds);
     if (sounding) wake_seconds = std::min(wake_seconds, now + TONE_CHECK_SECONDS);
     SDL_Event event;
     if (!anything_new && wait_for_event(wake_seconds, &event)) handle_event(event);
-    show_title();
+    show_title(sdl.window, &sdl.title_note, sdl.frame.context, sdl_clock_seconds());
 }
 
 // Before the clock's next tick nothing the game reads can change but the keys, so a poll may

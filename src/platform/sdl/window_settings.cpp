@@ -1,18 +1,21 @@
-// The settings file: read whole, checked line by line, and rewritten through a temporary file
-// renamed over it.
+// The settings file: read whole, checked line by line, and its one line changed as every kept
+// file is.
 #include "platform/sdl/window_settings.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
+#include "common/kept_file.h"
+#include "common/language.h"
+#include "common/listing.h"
 #include "common/numbers.h"
 #include "common/regular_file.h"
 
@@ -47,39 +50,78 @@ static bool split_line(std::string_view line, std::string_view* name, std::strin
     return !name->empty();
 }
 
-static bool yes_or_no(std::string_view value, std::string_view yes, std::string_view no, bool* setting) {
-    if (value != yes && value != no) return false;
-    *setting = value == yes;
-    return true;
+// A setting's value is a whole number in its range, or one of its words, held as the word's
+// place among them (false and true, or an enumeration's values in order).
+struct Setting {
+    std::string_view name;
+    int low = 0, high = 0;
+    std::span<const std::string_view> words;   // none for a number
+    int (*get)(const WindowSettings&);
+    void (*set)(WindowSettings*, int value);
+};
+
+constexpr std::string_view NO_YES[] = {"no", "yes"};
+constexpr std::string_view ASPECTS[] = {"filled", "square"};
+constexpr std::string_view SPEAKERS[] = {"cone", "square"};   // in the order of SpeakerSound
+constexpr std::string_view OFF_ON[] = {"off", "on"};
+
+// Unset, lang is no word: -1.
+static int language_place(const std::string& lang) {
+    const std::optional<Language> language = language_named(lang);
+    return language ? static_cast<int>(*language) : -1;
 }
 
-static bool whole_number(std::string_view value, int low, int high, int* setting) {
+static const Setting SETTINGS[] = {
+    {"scale", 1, MAX_SCALE, {}, [](const WindowSettings& s) { return s.scale; },
+     [](WindowSettings* s, int v) { s->scale = v; }},
+    {"fullscreen", 0, 0, NO_YES, [](const WindowSettings& s) -> int { return s.fullscreen; },
+     [](WindowSettings* s, int v) { s->fullscreen = v; }},
+    {"integer-scale", 0, 0, NO_YES, [](const WindowSettings& s) -> int { return s.integer_scale; },
+     [](WindowSettings* s, int v) { s->integer_scale = v; }},
+    {"aspect", 0, 0, ASPECTS, [](const WindowSettings& s) -> int { return s.square_pixels; },
+     [](WindowSettings* s, int v) { s->square_pixels = v; }},
+    {"speaker", 0, 0, SPEAKERS, [](const WindowSettings& s) { return static_cast<int>(s.speaker); },
+     [](WindowSettings* s, int v) { s->speaker = static_cast<SpeakerSound>(v); }},
+    {"volume", 0, MAX_VOLUME, {}, [](const WindowSettings& s) { return s.volume; },
+     [](WindowSettings* s, int v) { s->volume = v; }},
+    {"sound", 0, 0, OFF_ON, [](const WindowSettings& s) -> int { return s.sound; },
+     [](WindowSettings* s, int v) { s->sound = v; }},
+    {"lang", 0, 0, LANGUAGE_NAMES, [](const WindowSettings& s) { return language_place(s.lang); },
+     [](WindowSettings* s, int v) { s->lang = LANGUAGE_NAMES[v]; }},
+};
+
+static const Setting* setting_named(std::string_view name) {
+    for (const Setting& setting : SETTINGS)
+        if (setting.name == name) return &setting;
+    return nullptr;
+}
+
+bool take_setting(std::string_view name, std::string_view value, WindowSettings* settings) {
+    const Setting* setting = setting_named(name);
+    if (!setting) return true;
     int number = 0;
-    if (!whole_number(value, &number) || number < low || number > high) return false;
-    *setting = number;
+    if (setting->words.empty()) {
+        if (!whole_number(value, &number) || number < setting->low || number > setting->high) return false;
+    } else {
+        const auto word = std::find(setting->words.begin(), setting->words.end(), value);
+        if (word == setting->words.end()) return false;
+        number = static_cast<int>(word - setting->words.begin());
+    }
+    setting->set(settings, number);
     return true;
 }
 
-// Takes one setting; false for a known name with a value it cannot have. Other names are kept
-// in the file for others, and mean nothing here.
-static bool take_setting(std::string_view name, std::string_view value, WindowSettings* settings) {
-    if (name == "scale") return whole_number(value, 1, 16, &settings->scale);
-    if (name == "fullscreen") return yes_or_no(value, "yes", "no", &settings->fullscreen);
-    if (name == "aspect") return yes_or_no(value, "square", "filled", &settings->square_pixels);
-    if (name == "integer-scale") return yes_or_no(value, "yes", "no", &settings->integer_scale);
-    if (name == "volume") return whole_number(value, 0, 100, &settings->volume);
-    if (name == "sound") return yes_or_no(value, "on", "off", &settings->sound);
-    if (name == "speaker") {
-        bool square = false;
-        if (!yes_or_no(value, "square", "cone", &square)) return false;
-        settings->speaker = square ? SpeakerSound::SQUARE : SpeakerSound::CONE;
-        return true;
-    }
-    if (name == "lang") {
-        if (value != "ru" && value != "en") return false;
-        settings->lang = value;
-    }
-    return true;
+std::string setting_values(std::string_view name) {
+    const Setting& setting = *setting_named(name);
+    if (setting.words.empty())
+        return "a whole number from " + std::to_string(setting.low) + " to " + std::to_string(setting.high);
+    return listed({setting.words.begin(), setting.words.end()}, " or ");
+}
+
+std::string setting_names() {
+    std::vector<std::string> names;
+    for (const Setting& setting : SETTINGS) names.emplace_back(setting.name);
+    return listed(names, " and ");
 }
 
 // The file's text; false when it exists but cannot be read (or is far too long for one).
@@ -112,34 +154,49 @@ WindowSettings read_settings(const std::string& path) {
     return settings;
 }
 
-bool write_setting(const std::string& path, const std::string& name, const std::string& value) {
-    std::string text, problem;
+// The text with the one line of `name` set to `value` (added when there is none).
+static std::string with_setting(const std::string& text, const std::string& name, const std::string& value) {
     std::vector<std::string> kept;
     bool written = false;
-    if (read_text(path, &text, &problem)) {
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            std::string_view line_name, line_value;
-            if (split_line(line, &line_name, &line_value) && line_name == name) {
-                if (!written) kept.push_back(name + " = " + value);   // a second line of the name goes
-                written = true;
-            } else {
-                kept.push_back(line);
-            }
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::string_view line_name, line_value;
+        if (split_line(line, &line_name, &line_value) && line_name == name) {
+            if (!written) kept.push_back(name + " = " + value);   // a second line of the name goes
+            written = true;
+        } else {
+            kept.push_back(line);
         }
     }
     if (!written) kept.push_back(name + " = " + value);
+    std::string changed;
+    for (const std::string& line : kept) changed += line + '\n';
+    return changed;
+}
+
+bool write_setting(const std::string& path, const std::string& name, const std::string& value) {
     std::error_code error;
-    const fs::path target(path);
-    fs::create_directories(target.parent_path(), error);
-    const std::string temporary = path + ".new-" + std::to_string(getpid());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : kept) file << line << '\n';
-        file.flush();
-        if (file && problem.empty() && (fs::rename(temporary, target, error), !error)) return true;
-    }
-    fs::remove(temporary, error);
-    std::fprintf(stderr, "zelmaro: cannot keep the setting %s in %s\n", name.c_str(), path.c_str());
+    fs::create_directories(fs::path(path).parent_path(), error);
+    const FileUpdate update{lock_briefly,
+                            [](int fd, std::string* bytes, std::string* reason) {
+                                *reason = file_fault_reason(read_regular_file(fd, MAX_SETTINGS_BYTES, bytes),
+                                                            MAX_SETTINGS_BYTES);
+                                return reason->empty();
+                            },
+                            [&](const std::string* now, std::string*) -> std::optional<std::string> {
+                                return with_setting(now ? *now : "", name, value);
+                            }};
+    std::string reason;
+    if (update_file(path, update, &reason)) return true;
+    std::fprintf(stderr, "zelmaro: cannot keep the setting %s in %s: %s\n", name.c_str(), path.c_str(), reason.c_str());
     return false;
+}
+
+void write_changed_settings(const std::string& path, const WindowSettings& before, const WindowSettings& after) {
+    for (const Setting& setting : SETTINGS) {
+        const int value = setting.get(after);
+        if (value == setting.get(before)) continue;
+        write_setting(path, std::string(setting.name),
+                      setting.words.empty() ? std::to_string(value) : std::string(setting.words[value]));
+    }
 }

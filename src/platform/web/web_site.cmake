@@ -29,6 +29,8 @@ set_target_properties(zelmaro PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${S
 # is one SHELL: option, as CMake would merge a repeated --pre-js into one.
 target_compile_options(zelmaro_common PUBLIC -fexceptions)
 target_link_options(zelmaro PRIVATE
+  # The memory grows as a replay file needs it: the file system holds the file, the reader its text.
+  -sALLOW_MEMORY_GROWTH=1
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['web_sleep']" -sENVIRONMENT=web
   -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_records_refusal']"
