@@ -13,7 +13,7 @@ database=sqlite
 fail() { echo "bench: $*" >&2; exit 1; }
 source "$source_dir/tests/server/server_common.bash"
 fixture=$work/autoplay.replay   # a world game's replay ends at its result
-grep -v '^name ' "$source_dir/tests/replays/autoplay.replay" > "$fixture"
+grep -v '^name ' "$source_dir/tests/e2e/fixtures/replays/autoplay.replay" > "$fixture"
 cores=$(nproc)
 read -r first_ticks last_ticks < <("$server_build" clock-span "$fixture")
 started_ms=$((1798761600000 + (first_ticks * 10000 + 181) / 182))

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
-#include <semaphore>
 
 #include "server/random_id.h"
 #include "services/replay_file.h"
@@ -25,53 +24,44 @@ static Judgement rejection(const std::string& reason, const std::string& kind) {
 
 // What the server's own reading of a replay tells: why it is no replay, or its result and
 // (for a world game) why its timing fails.
-struct ReplayReading {
+struct ReplayCheck {
     std::string fault;
     std::string fault_kind;
     std::optional<ReplayResult> result;
 };
 
-// A hostile replay of 1 MiB reads into some 70 MB of items: a few readings at a time, each over
-// before its verifying process starts, bound what the server itself may take.
-constexpr std::ptrdiff_t READINGS_AT_ONCE = 4;
-static std::counting_semaphore<READINGS_AT_ONCE> reading_slots(READINGS_AT_ONCE);
-
-static ReplayReading read_replay(const std::string& text, const std::optional<PendingGame>& world_game) {
-    struct Slot {
-        Slot() { reading_slots.acquire(); }
-        ~Slot() { reading_slots.release(); }
-    } slot;
-    ReplayReading reading;
+static ReplayCheck check_replay(const std::string& text, const std::optional<PendingGame>& world_game) {
+    ReplayCheck check;
     Replay replay;
-    if (!parse_replay(text, &replay, &reading.fault)) {
-        reading.fault_kind = "format";
+    if (!parse_replay(text, &replay, &check.fault)) {
+        check.fault_kind = "format";
     } else if (world_game) {
-        reading.fault = world_timing_fault(replay, {world_game->start_ticks, world_game->start_ms}, world_game->arrived_ms);
-        if (!reading.fault.empty()) reading.fault_kind = "timing";
+        check.fault = world_timing_fault(replay, {world_game->start_ticks, world_game->start_ms}, world_game->arrived_ms);
+        if (!check.fault.empty()) check.fault_kind = "timing";
     }
-    reading.result = replay.result;
-    return reading;
+    check.result = replay.result;
+    return check;
 }
 
-// The reading's verdict, the game's own verification last.
-static Judgement judge_reading(const ReplayReading& reading, const std::string& text, const VerifierSetup& setup,
-                               Metrics* metrics) {
-    if (!reading.fault.empty()) return rejection(reading.fault, reading.fault_kind);
-    if (!reading.result) return rejection("the replay was cut short before its result", "cut_short");
-    if (reading.result->end != ReplayEnd::FINISHED) return rejection("not a finished game", "not_finished");
+// The check's verdict, the game's own verification last.
+static Judgement judge_check(const ReplayCheck& check, const std::string& text, const VerifierSetup& setup,
+                             Metrics* metrics) {
+    if (!check.fault.empty()) return rejection(check.fault, check.fault_kind);
+    if (!check.result) return rejection("the replay was cut short before its result", "cut_short");
+    if (check.result->end != ReplayEnd::FINISHED) return rejection("not a finished game", "not_finished");
     const auto started = std::chrono::steady_clock::now();
     const VerifierRun run = run_verifier(setup.game, text, setup.limits);
     metrics->count_verification(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (const std::string fault = verification_fault(run); !fault.empty()) return rejection(fault, "verification");
-    return {{true, "", reading.result->total, steps_text(reading.result->field_steps)}, ""};
+    return {{true, "", check.result->total, steps_text(check.result->field_steps)}, ""};
 }
 
 Judgement judge_replay(const std::string& replay_text, const VerifierSetup& setup, Metrics* metrics) {
-    return judge_reading(read_replay(replay_text, std::nullopt), replay_text, setup, metrics);
+    return judge_check(check_replay(replay_text, std::nullopt), replay_text, setup, metrics);
 }
 
 Judgement judge_world_game(const PendingGame& game, const VerifierSetup& setup, Metrics* metrics) {
-    return judge_reading(read_replay(game.replay, game), game.replay, setup, metrics);
+    return judge_check(check_replay(game.replay, game), game.replay, setup, metrics);
 }
 
 VerifierPool::VerifierPool(Storage* storage, Metrics* metrics, ServerClock clock, VerifierSetup setup, int verifiers,

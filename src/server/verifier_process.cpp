@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/exit_status.h"
 #include "common/write_all.h"
 
 constexpr size_t OUTPUT_CAP = 64 << 10;
@@ -131,21 +132,25 @@ static std::string line_after(const std::string& text, const std::string& prefix
     return "";
 }
 
-// Today's `--verify` prints the result it found, then "the result is the one recorded" (status 0),
-// or "differs from the recorded result: WHAT" (status 3); a file it cannot play gets one line on
-// standard error, "zelmaro: the replay FILE: WHY", and status 2.
+// `--verify` prints the result it found; then "the result is the one recorded" or "differs from
+// the recorded result: WHAT"; then, for a replay that names a player, whether the name typed is
+// the recorded one. Status 0 when all is as recorded, 3 when not; a file it refuses gets one
+// line on standard error, "zelmaro: the replay FILE: WHY", and status 2.
 std::string verification_fault(const VerifierRun& run) {
     if (run.timed_out) return "the verification did not end in time";
     if (run.signal == SIGXCPU || run.signal == SIGKILL) return "the verification ran out of processor time";
     if (run.signal == SIGXFSZ) return "the verification wrote more than any check may";
     if (run.signal != 0) return "the verification crashed (signal " + std::to_string(run.signal) + ")";
-    if (run.exit_status == 0 && run.output.find("the result is the one recorded") != std::string::npos) return "";
-    if (run.exit_status == 3) {
+    const bool result_recorded = run.output.find("\nthe result is the one recorded\n") != std::string::npos;
+    if (run.exit_status == EXIT_NORMAL && result_recorded) return "";
+    if (run.exit_status == EXIT_REPLAY_DIFFERS) {
+        const std::string name = line_after(run.output, "differs from the recorded name: ");
+        if (result_recorded && !name.empty()) return "the replay does not type the name it records: " + name;
         const std::string difference = line_after(run.output, "differs from the recorded result: ");
         if (!difference.empty()) return "the replay does not come to its result: " + difference;
         return "the replay does not come to its result";
     }
-    if (run.exit_status == 2) {
+    if (run.exit_status == EXIT_BAD_OPTIONS) {
         std::string reason = run.errors.substr(0, run.errors.find('\n'));
         const std::string prefix = std::string("the replay ") + REPLAY_NAME + ": ";
         if (const size_t at = reason.find(prefix); at != std::string::npos) reason.erase(0, at + prefix.size());

@@ -24,5 +24,6 @@ struct VerifierRun {
 // Runs `game --verify FILE` on the replay's text.
 VerifierRun run_verifier(const std::string& game, const std::string& replay_text, const VerifierLimits& limits);
 
-// "" when the run found the result the replay records; otherwise the reason in words.
+// "" when the run found the result the replay records (and, where it proves one, its name);
+// otherwise the reason in words.
 std::string verification_fault(const VerifierRun& run);

@@ -11,7 +11,6 @@ constexpr int64_t EARLIEST_START_MS = -10000;   // a reading this long before th
 constexpr int64_t LATEST_START_MS = 2000;       // and this long after it may start a session
 constexpr int64_t LATEST_END_MS = 2000;         // the last reading after the submission came
 constexpr int64_t LONGEST_WAIT_MS = 30000;      // and before it
-constexpr int64_t LONGEST_SPAN_TICKS = int64_t{1} << 40;   // some two years: beyond it, no game's clock
 
 static int64_t ticks_to_ms(int64_t ticks) {
     return static_cast<int64_t>(std::llround(static_cast<double>(ticks) * 1000.0 / TICKS_PER_SECOND));
@@ -45,28 +44,19 @@ std::string session_reading_fault(int64_t ticks, int64_t now_ms) {
            (offset_ms < 0 ? "behind" : "ahead of") + " the server's time (" + std::to_string(world_ticks(now_ms)) + ")";
 }
 
-bool read_replay_clock(const Replay& replay, ReplayClock* clock) {
-    int64_t ticks = static_cast<int64_t>(replay.start_ticks);
-    clock->first_ticks = ticks;
-    for (const ReplayItem& item : replay.items) {
-        if (item.change != ReplayChange::CLOCK) continue;
-        int64_t moved = 0;
-        if (__builtin_mul_overflow(static_cast<int64_t>(item.ticks), static_cast<int64_t>(item.more_gaps.size() + 1),
-                                   &moved) ||
-            __builtin_mul_overflow(moved, static_cast<int64_t>(item.repeat), &moved) ||
-            __builtin_add_overflow(ticks, moved, &ticks) || ticks - clock->first_ticks > LONGEST_SPAN_TICKS)
-            return false;
-    }
-    clock->last_ticks = ticks;
-    return true;
+ReplayClock read_replay_clock(const Replay& replay) {
+    ReplayClock clock{static_cast<int64_t>(replay.start_ticks), static_cast<int64_t>(replay.start_ticks)};
+    ReplayReadings readings = replay_readings(replay);
+    for (ReplayReading reading; next_replay_reading(&readings, &reading);)
+        clock.last_ticks = static_cast<int64_t>(reading.clock_ticks);
+    return clock;
 }
 
 std::string world_timing_fault(const Replay& replay, const WorldSession& session, int64_t arrived_ms) {
     if (static_cast<int64_t>(replay.start_ticks) != session.start_ticks)
         return "the replay starts at the clock reading " + std::to_string(replay.start_ticks) + ", its session at " +
                std::to_string(session.start_ticks);
-    ReplayClock clock;
-    if (!read_replay_clock(replay, &clock)) return "the replay's clock runs on for longer than any game";
+    const ReplayClock clock = read_replay_clock(replay);
     const int64_t ended_ms = session.start_ms + ticks_to_ms(clock.last_ticks - clock.first_ticks);
     if (ended_ms > arrived_ms + LATEST_END_MS)
         return "the replay's clock runs " + seconds_text(ended_ms - arrived_ms) + " s past the moment it was sent";

@@ -21,13 +21,13 @@ int64_t moment_of_ticks(int64_t ticks, int64_t now_ms);
 // server's time and 2 s after it; otherwise why not.
 std::string session_reading_fault(int64_t ticks, int64_t now_ms);
 
-// The replay's first and last clock readings, in ticks since the run's midnight; false when the
-// clock runs on for longer than any game (some two years).
+// The replay's first and last clock readings, in ticks since the run's midnight (the reader
+// holds a replay's clock to two days).
 struct ReplayClock {
     int64_t first_ticks = 0;
     int64_t last_ticks = 0;
 };
-bool read_replay_clock(const Replay& replay, ReplayClock* clock);
+ReplayClock read_replay_clock(const Replay& replay);
 
 // The session a world game was started in: the reading it started from and the moment that
 // reading stood for.

@@ -18,7 +18,7 @@ fi
 
 # A world game's replay ends at its result: the fixture without its name line.
 fixture=$work/autoplay.replay
-grep -v '^name ' "$source_dir/tests/replays/autoplay.replay" > "$fixture"
+grep -v '^name ' "$source_dir/tests/e2e/fixtures/replays/autoplay.replay" > "$fixture"
 read -r first_ticks last_ticks < <("$server_build" clock-span "$fixture")
 # The day the tests play on, and the moments the fixture's game began and ended on it.
 day_ms=1798761600000
@@ -76,6 +76,20 @@ etag=$(sed -n 's/^ETag: \(.*\)\r$/\1/Ip' "$work/headers")
 check_answer "the table not changed" 304 "$(curl -s -o /dev/null -w '%{http_code}' -H "If-None-Match: $etag" "$url/api/table?period=all&limit=10")"
 [ "$(curl -s "$url/api/table?period=week" | jq '.entries | length')" = 1 ] || fail "the week's table misses the game"
 curl -s "$url/api/games/$game/replay" | cmp -s - "$fixture" || fail "the replay given back is not the one sent"
+# A game of the present format, ended at its result, as a world game is sent.
+"$zelmaro" --headless --autoplay --games 1 --data-dir "$work/player" --record-to "$work/recorded" > /dev/null || fail "the autoplay's game failed"
+sed -n '1,/^result/p' "$work"/recorded/game-*.replay > "$work/present.replay"
+head -n 1 "$work/present.replay" | grep -q '^zelmaro-replay 2 ' || fail "the autoplay's game is of another version"
+read -r first last < <("$server_build" clock-span "$work/present.replay")
+set_clock $((day_ms + (first * 10000 + 181) / 182))
+post_session "$first"
+session_present=$(jq -r .session <<< "$body")
+set_clock $((day_ms + (last * 10000 + 181) / 182 + 1000))
+submit "$work/present.replay" "$session_present" Present
+check_answer "the game of the present format" 202 "$status"
+present=$(jq -r .id <<< "$body")
+wait_for_verdict "$present"
+[ "$(jq -r .status <<< "$body")" = accepted ] || fail "the game of the present format: $body"
 submit "$fixture" "$session" Other
 check_answer "the same replay again" 200 "$status"
 [ "$(jq -r .id <<< "$body")" = "$game" ] || fail "the same replay is another game: $body"
@@ -117,19 +131,19 @@ reject_case "a clock ahead of the server" "$work/fast.replay" "$first_ticks" -50
 head -n 14 "$fixture" > "$work/cut.replay"
 reject_case "a cut file" "$work/cut.replay" "$first_ticks" 1000 "cut short before its result"
 head -c 1000 "$fixture" > "$work/cut_in_item.replay"
-reject_case "a file cut in an item" "$work/cut_in_item.replay" "$first_ticks" 1000 "not an item"
-sed 's/^clock .*/clock 786361/' "$source_dir/tests/replays/losses.replay" > "$work/lost.replay"
+reject_case "a file cut in an item" "$work/cut_in_item.replay" "$first_ticks" 1000 "cut short before its result"
+sed 's/^clock .*/clock 786361/' "$source_dir/tests/e2e/fixtures/replays/losses.replay" > "$work/lost.replay"
 reject_case "a lost game" "$work/lost.replay" "$first_ticks" 1000 "not a finished game"
-sed 's/^zelmaro-replay 1 /zelmaro-replay 2 /' "$fixture" > "$work/version2.replay"
-reject_case "another format version" "$work/version2.replay" "$first_ticks" 1000 "version 2"
+sed 's/^zelmaro-replay 1 /zelmaro-replay 3 /' "$fixture" > "$work/version3.replay"
+reject_case "another format version" "$work/version3.replay" "$first_ticks" 1000 "version 3"
 # A day of ticks repeated 33 million times.
 { head -n 12 "$fixture"; echo '0k%0D 1t1572480*33554430'
   grep '^result' "$fixture" | sed 's/readings .*/readings 33554431/'; } > "$work/hostile.replay"
-reject_case "a hostile clock" "$work/hostile.replay" "$first_ticks" 1000 "runs on for longer than any game"
-# Ticks of 50 days: the clock runs far past the moment the game was sent.
-{ head -n 12 "$fixture"; echo '0k%0D 1t1572480*50'; grep '^result' "$fixture" | sed 's/readings .*/readings 51/'; } \
-    > "$work/hostile_days.replay"
-reject_case "a clock of 50 days" "$work/hostile_days.replay" "$first_ticks" 1000 "past the moment it was sent"
+reject_case "a hostile clock" "$work/hostile.replay" "$first_ticks" 1000 "more clock than any game takes"
+# Ticks of a day: the clock runs far past the moment the game was sent.
+{ head -n 12 "$fixture"; echo '0k%0D 1t1572480'; grep '^result' "$fixture" | sed 's/readings .*/readings 2/'; } \
+    > "$work/hostile_day.replay"
+reject_case "a clock of a day" "$work/hostile_day.replay" "$first_ticks" 1000 "past the moment it was sent"
 as 192.0.2.3
 for hostile in "$source_dir"/fuzz/corpus/replay/*; do
     reject_case "the fuzz corpus's $(basename "$hostile")" "$hostile" "$first_ticks" 1000 ""
@@ -197,7 +211,8 @@ curl -s "$url/metrics" | grep -q '^zelmaro_rejections_total{reason="verification
 "$server_build" --clock-file "$work/clock" hide "$game" --reason "a test" "${storage[@]}" > /dev/null ||
     fail "hide failed"
 sleep 1.1   # the table another process changed is read anew after a second
-[ "$(curl -s "$url/api/table" | jq '.entries | length')" = 0 ] || fail "a hidden game stays in the table"
+[ "$(curl -s "$url/api/table" | jq --arg id "$game" '[.entries[] | select(.id == $id)] | length')" = 0 ] ||
+    fail "a hidden game stays in the table"
 stop_server one
 "$server_build" --clock-file "$work/clock" reverify "${storage[@]}" --game "$zelmaro" \
     --verifier-memory "$verifier_memory" > "$work/reverify" ||
@@ -237,7 +252,7 @@ for id in "${pending[@]}"; do
     [ "$(jq -r .status <<< "$body")" = accepted ] || fail "a game pending at the kill: $body"
 done
 [ "$(jq -r .status <<< "$(curl -s "$url/api/games/$game")")" = accepted ] || fail "the first game was lost at the kill"
-[ "$(curl -s "$url/api/table?limit=100" | jq '.entries | length')" = 10 ] || fail "the table after the restart"
+[ "$(curl -s "$url/api/table?limit=100" | jq '.entries | length')" = 11 ] || fail "the table after the restart"
 stop_server three
 
 # --- two servers on one PostgreSQL share one queue, and no game is verified twice

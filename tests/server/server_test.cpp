@@ -35,25 +35,24 @@ TEST(WorldClock, SessionReadingsFrom10sBeforeTo2sAfter) {
     EXPECT_NE(session_reading_fault(-1, now), "");
 }
 
-// A replay of `ticks_moved` ticks from `start`, in rounds as the recorder writes them.
-static Replay replay_of_ticks(uint64_t start, uint64_t rounds) {
+// A replay from the clock reading `start`: 182 rounds of three steps of 2 ticks (1092 ticks, 60 s)
+// to its result, then `name_window` as the items after it.
+static Replay replay_of_a_minute(uint64_t start, const std::string& name_window = "") {
+    std::string text = "zelmaro-replay 2 program 1.1 language ru\n";
+    for (int place = 1; place <= 10; ++place) text += "place " + std::to_string(place) + " 5000 =%8F\n";
+    text += "clock " + std::to_string(start) + "\n0k%0D 3,3,4t2*182\n";
+    text += "result finished level 4 lost 0 steps 1,1,1 total 3 readings 1821\n" + name_window;
     Replay replay;
-    replay.start_ticks = start;
-    ReplayItem clock;
-    clock.change = ReplayChange::CLOCK;
-    clock.gap = 3;
-    clock.ticks = 2;
-    clock.more_gaps = {3, 4};   // three steps of 2 ticks a round
-    clock.repeat = rounds;
-    replay.items.push_back(clock);
+    std::string error;
+    EXPECT_TRUE(parse_replay(text, &replay, &error)) << error;
     return replay;
 }
 
 TEST(WorldClock, ReplayTimingAgainstSessionAndArrival) {
-    const Replay replay = replay_of_ticks(1000, 182);   // 1092 ticks: 60 s
-    ReplayClock clock;
-    ASSERT_TRUE(read_replay_clock(replay, &clock));
-    EXPECT_EQ(clock.last_ticks - clock.first_ticks, 1092);
+    const Replay replay = replay_of_a_minute(1000);
+    const ReplayClock clock = read_replay_clock(replay);
+    EXPECT_EQ(clock.first_ticks, 1000);
+    EXPECT_EQ(clock.last_ticks, 1000 + 1092);
     const WorldSession session{1000, DAY_START_MS};
     const int64_t ended = DAY_START_MS + 60000;
     const struct {
@@ -69,7 +68,14 @@ TEST(WorldClock, ReplayTimingAgainstSessionAndArrival) {
         {{1001, DAY_START_MS}, ended, "the replay starts at the clock reading 1000, its session at 1001"},
     };
     for (const auto& c : cases) EXPECT_EQ(world_timing_fault(replay, c.session, c.arrived_ms), c.fault);
-    EXPECT_FALSE(read_replay_clock(replay_of_ticks(0, uint64_t{1} << 62), &clock));
+}
+
+TEST(WorldClock, TheNameWindowsClockCountsToo) {
+    // Ten seconds in the name window, then the name's Enter.
+    const Replay replay = replay_of_a_minute(1000, "5t182 3k%0D\nname =A\n");
+    EXPECT_EQ(read_replay_clock(replay).last_ticks, 1000 + 1092 + 182);
+    EXPECT_EQ(world_timing_fault(replay, {1000, DAY_START_MS}, DAY_START_MS + 60000),
+              "the replay's clock runs 10 s past the moment it was sent");
 }
 
 TEST(WorldName, Alphabet) {
@@ -115,6 +121,9 @@ TEST(VerifierProcess, HangsCrashesAndGrowthAreRejected) {
         {"echo 'finished: 3 fields passed, 0 mowers lost, steps 648 655 708, total 2011';"
          "echo 'differs from the recorded result: total 2011, recorded 1998'; exit 3",
          {}, "the replay does not come to its result: total 2011, recorded 1998"},
+        {"echo 'finished: 3 fields passed, 0 mowers lost, steps 648 655 708, total 2011';"
+         "echo 'the result is the one recorded'; echo 'differs from the recorded name: typed =A, recorded =B'; exit 3",
+         {}, "the replay does not type the name it records: typed =A, recorded =B"},
         {"exit 0", {}, "the verification failed with status 0"},
     };
     for (const auto& c : cases) {

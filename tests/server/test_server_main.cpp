@@ -27,11 +27,11 @@ int main(int argc, char** argv) {
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         Replay replay;
         std::string error;
-        ReplayClock clock;
-        if (!parse_replay(text, &replay, &error) || !read_replay_clock(replay, &clock)) {
+        if (!parse_replay(text, &replay, &error)) {
             std::fprintf(stderr, "clock-span: %s\n", error.c_str());
             return 2;
         }
+        const ReplayClock clock = read_replay_clock(replay);
         std::printf("%lld %lld\n", static_cast<long long>(clock.first_ticks), static_cast<long long>(clock.last_ticks));
         return 0;
     }
