@@ -53,6 +53,7 @@ static Judgement judge_check(const ReplayCheck& check, const std::string& text, 
     const VerifierRun run = run_verifier(setup.game, text, setup.limits);
     metrics->count_verification(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (const std::string fault = verification_fault(run); !fault.empty()) return rejection(fault, "verification");
+    if (const std::string fault = play_step_fault(longest_play_step(run)); !fault.empty()) return rejection(fault, "timing");
     return {{true, "", check.result->total, steps_text(check.result->field_steps)}, ""};
 }
 

@@ -21,9 +21,9 @@ struct VerifierSetup {
     VerifierLimits limits;
 };
 
-// The verdict of a replay's own checks: a replay of this format at all, a finished game, and
-// the game's verification in a process of its own; `kind` names a rejection's reason for the
-// counters.
+// The verdict of a replay's own checks: a replay of this format at all, a finished game, the
+// game's verification in a process of its own, and the clock's steps in play that it tells;
+// `kind` names a rejection's reason for the counters.
 struct Judgement {
     Verdict verdict;
     std::string kind;

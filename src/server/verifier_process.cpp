@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -132,17 +133,23 @@ static std::string line_after(const std::string& text, const std::string& prefix
     return "";
 }
 
+constexpr const char* PLAY_STEP_LINE = "the clock's longest step in play: ";
+
 // `--verify` prints the result it found; then "the result is the one recorded" or "differs from
 // the recorded result: WHAT"; then, for a replay that names a player, whether the name typed is
-// the recorded one. Status 0 when all is as recorded, 3 when not; a file it refuses gets one
-// line on standard error, "zelmaro: the replay FILE: WHY", and status 2.
+// the recorded one; last the clock's longest step in play. Status 0 when all is as recorded,
+// 3 when not; a file it refuses gets one line on standard error, "zelmaro: the replay FILE:
+// WHY", and status 2.
 std::string verification_fault(const VerifierRun& run) {
     if (run.timed_out) return "the verification did not end in time";
     if (run.signal == SIGXCPU || run.signal == SIGKILL) return "the verification ran out of processor time";
     if (run.signal == SIGXFSZ) return "the verification wrote more than any check may";
     if (run.signal != 0) return "the verification crashed (signal " + std::to_string(run.signal) + ")";
     const bool result_recorded = run.output.find("\nthe result is the one recorded\n") != std::string::npos;
-    if (run.exit_status == EXIT_NORMAL && result_recorded) return "";
+    if (run.exit_status == EXIT_NORMAL && result_recorded) {
+        if (longest_play_step(run) < 0) return "the verification does not tell the clock's steps in play";
+        return "";
+    }
     if (run.exit_status == EXIT_REPLAY_DIFFERS) {
         const std::string name = line_after(run.output, "differs from the recorded name: ");
         if (result_recorded && !name.empty()) return "the replay does not type the name it records: " + name;
@@ -158,4 +165,12 @@ std::string verification_fault(const VerifierRun& run) {
     }
     if (run.exit_status < 0) return "the verifier could not run: " + run.errors;
     return "the verification failed with status " + std::to_string(run.exit_status);
+}
+
+int64_t longest_play_step(const VerifierRun& run) {
+    const std::string step = line_after(run.output, PLAY_STEP_LINE);
+    int64_t ticks = -1;
+    const auto [end, error] = std::from_chars(step.data(), step.data() + step.size(), ticks);
+    if (error != std::errc() || std::string_view(end) != (ticks == 1 ? " tick" : " ticks")) return -1;
+    return ticks;
 }

@@ -24,6 +24,9 @@ struct VerifierRun {
 // Runs `game --verify FILE` on the replay's text.
 VerifierRun run_verifier(const std::string& game, const std::string& replay_text, const VerifierLimits& limits);
 
-// "" when the run found the result the replay records (and, where it proves one, its name);
-// otherwise the reason in words.
+// "" when the run found the result the replay records (and, where it proves one, its name) and
+// told the clock's longest step in play; otherwise the reason in words.
 std::string verification_fault(const VerifierRun& run);
+// The clock's longest step between two readings in play, in ticks, as the run told it; -1 when
+// it told none.
+int64_t longest_play_step(const VerifierRun& run);

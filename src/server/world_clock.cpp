@@ -11,6 +11,7 @@ constexpr int64_t EARLIEST_START_MS = -10000;   // a reading this long before th
 constexpr int64_t LATEST_START_MS = 2000;       // and this long after it may start a session
 constexpr int64_t LATEST_END_MS = 2000;         // the last reading after the submission came
 constexpr int64_t LONGEST_WAIT_MS = 30000;      // and before it
+constexpr int64_t LONGEST_PLAY_STEP_MS = 2000;  // the clock between two readings while play runs
 
 static int64_t ticks_to_ms(int64_t ticks) {
     return static_cast<int64_t>(std::llround(static_cast<double>(ticks) * 1000.0 / TICKS_PER_SECOND));
@@ -63,4 +64,13 @@ std::string world_timing_fault(const Replay& replay, const WorldSession& session
     if (arrived_ms - ended_ms > LONGEST_WAIT_MS)
         return "sent " + seconds_text(arrived_ms - ended_ms) + " s after the game ended";
     return "";
+}
+
+std::string play_step_fault(int64_t longest_step_ticks) {
+    // Readings in whole ticks: two moments 2 s apart may read one tick more than 2 s holds.
+    if (static_cast<double>(longest_step_ticks - 1) * 1000.0 / TICKS_PER_SECOND < LONGEST_PLAY_STEP_MS) return "";
+    char text[96];
+    std::snprintf(text, sizeof text, "the clock jumps %.1f s between two readings in play, more than %.0f s",
+                  static_cast<double>(longest_step_ticks) / TICKS_PER_SECOND, LONGEST_PLAY_STEP_MS / 1000.0);
+    return text;
 }

@@ -40,5 +40,10 @@ struct WorldSession {
 // before; otherwise the reason in words.
 std::string world_timing_fault(const Replay& replay, const WorldSession& session, int64_t arrived_ms);
 
+// "" when the clock's longest step between two readings in play, in ticks, is one that 2 s of
+// the clock can make; otherwise the reason in words. Elsewhere (the level start, the boxes, a
+// held game, the name window) the clock may jump.
+std::string play_step_fault(int64_t longest_step_ticks);
+
 // The server's time, in milliseconds since 1970 (UTC): the system's clock, or a test's own.
 using ServerClock = std::function<int64_t()>;

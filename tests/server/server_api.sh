@@ -144,6 +144,12 @@ reject_case "a hostile clock" "$work/hostile.replay" "$first_ticks" 1000 "more c
 { head -n 12 "$fixture"; echo '0k%0D 1t1572480'; grep '^result' "$fixture" | sed 's/readings .*/readings 2/'; } \
     > "$work/hostile_day.replay"
 reject_case "a clock of a day" "$work/hostile_day.replay" "$first_ticks" 1000 "past the moment it was sent"
+# 60 ticks (3.3 s) at one reading on the last field while the mower runs: the game comes to its
+# result all the same, on time with the clock it was sent by, but no clock jumps so in play.
+sed '465s/ 166t 165t 162t 166t$/ 166t 165t 162t60 166t/' "$fixture" > "$work/jump.replay"
+cmp -s "$fixture" "$work/jump.replay" && fail "the jump was not made"
+reject_case "a clock that jumps in play" "$work/jump.replay" "$first_ticks" 4300 \
+    "the clock jumps 3.3 s between two readings in play, more than 2 s"
 as 192.0.2.3
 for hostile in "$source_dir"/fuzz/corpus/replay/*; do
     reject_case "the fuzz corpus's $(basename "$hostile")" "$hostile" "$first_ticks" 1000 ""

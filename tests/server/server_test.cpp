@@ -78,6 +78,13 @@ TEST(WorldClock, TheNameWindowsClockCountsToo) {
               "the replay's clock runs 10 s past the moment it was sent");
 }
 
+TEST(WorldClock, StepsInPlayOf2sAtTheMost) {
+    // 2 s are 36.4 ticks: two readings 2 s apart may be 37 whole ticks apart.
+    for (const int64_t ticks : {0, 1, 36, 37}) EXPECT_EQ(play_step_fault(ticks), "") << ticks;
+    EXPECT_EQ(play_step_fault(38), "the clock jumps 2.1 s between two readings in play, more than 2 s");
+    EXPECT_EQ(play_step_fault(60), "the clock jumps 3.3 s between two readings in play, more than 2 s");
+}
+
 TEST(WorldName, Alphabet) {
     const struct {
         const char* name;
@@ -99,10 +106,12 @@ static std::string fake_game(const std::string& body) {
 TEST(VerifierProcess, RunsInAnEmptyFolderWithNoInput) {
     const std::string game = fake_game(
         "[ \"$1 $2\" = '--verify game.replay' ] && [ \"$(ls -A)\" = game.replay ] && [ \"$(cat)\" = '' ] &&"
-        " echo 'finished: 3 fields passed' && echo 'the result is the one recorded'");
+        " echo 'finished: 3 fields passed' && echo 'the result is the one recorded' &&"
+        " echo \"the clock's longest step in play: 3 ticks\"");
     const VerifierRun run = run_verifier(game, "a replay\n", {});
     EXPECT_EQ(run.exit_status, 0) << run.errors;
     EXPECT_EQ(verification_fault(run), "");
+    EXPECT_EQ(longest_play_step(run), 3);
     std::filesystem::remove(game);
 }
 
@@ -124,6 +133,13 @@ TEST(VerifierProcess, HangsCrashesAndGrowthAreRejected) {
         {"echo 'finished: 3 fields passed, 0 mowers lost, steps 648 655 708, total 2011';"
          "echo 'the result is the one recorded'; echo 'differs from the recorded name: typed =A, recorded =B'; exit 3",
          {}, "the replay does not type the name it records: typed =A, recorded =B"},
+        {"echo 'finished: 3 fields passed, 0 mowers lost, steps 648 655 708, total 2011';"
+         "echo 'the result is the one recorded'", {}, "the verification does not tell the clock's steps in play"},
+        {"echo 'finished: 3 fields passed, 0 mowers lost, steps 648 655 708, total 2011';"
+         "echo 'the result is the one recorded'; echo \"the clock's longest step in play: 3 tick\"", {},
+         "the verification does not tell the clock's steps in play"},
+        {"echo 'finished: 3 fields passed'; echo 'differs from the recorded result: total 2011, recorded 1998';"
+         "echo \"the clock's longest step in play: 1 tick\"; exit 0", {}, "the verification failed with status 0"},
         {"exit 0", {}, "the verification failed with status 0"},
     };
     for (const auto& c : cases) {
