@@ -26,8 +26,9 @@
 
 // The ways to call the program; the options themselves are told by their table below.
 static const char* SYNOPSIS =
-    "Usage: zelmaro [--scale N] [--fullscreen] [--integer-scale] [--mute] [--volume N]\n"
-    "               [--aspect=square] [--speaker=SOUND] [--screenshot-dir DIR] [--autoplay]\n"
+    "Usage: zelmaro [--scale N] [--fullscreen | --window] [--integer-scale | --no-integer-scale]\n"
+    "               [--mute] [--volume N] [--aspect=square] [--speaker=SOUND]\n"
+    "               [--screenshot-dir DIR] [--autoplay]\n"
     "               [--data-dir DIR | --user-data] [--record-to DIR] [--lang LANG]\n"
     "       zelmaro --headless --script FILE [--clock SECONDS] [--audio-log FILE] [--data-dir DIR]\n"
     "               [--record-to DIR] [--lang LANG]\n"
@@ -103,10 +104,16 @@ static const Option WINDOW_OPTIONS[] = {
     {"fullscreen", "", Mode::WINDOW, false,
      [](Options* o, std::string_view) { return o->sdl_options.fullscreen = true; }, "",
      "start in full screen (Alt+Enter or F11 toggles it)"},
+    {"window", "", Mode::WINDOW, false,
+     [](Options* o, std::string_view) { return !(o->sdl_options.fullscreen = false); }, "",
+     "start in a window, also when full screen was kept"},
     {"integer-scale", "", Mode::WINDOW, false,
      [](Options* o, std::string_view) { return o->sdl_options.integer_scale = true; }, "",
      "whole multiples of 640x480 only, in the window and full screen\n"
      "(default: the largest 4:3 picture that fits, sharp)"},
+    {"no-integer-scale", "", Mode::WINDOW, false,
+     [](Options* o, std::string_view) { return !(o->sdl_options.integer_scale = false); }, "",
+     "the largest 4:3 picture that fits, also when integer-scale = yes is kept"},
     {"mute", "", Mode::WINDOW, false, [](Options* o, std::string_view) { return o->sdl_options.mute = true; }, "",
      "no sound"},
     {"volume", " N", Mode::WINDOW, true, [](Options* o, std::string_view) { return o->sdl_options.sound = true; }, "",
@@ -236,16 +243,17 @@ struct UsagePart {
 static const UsagePart USAGE_PARTS[] = {
     {"Window options:", WINDOW_OPTIONS,
      "The window title tells when play is paused, the volume for a few seconds after F7, F8 or\n"
-     "F9, and when a screenshot was saved. A game controller plays too: D-pad or left stick (one\n"
-     "arrow a push) as the arrows, A and Start as Enter (Start pauses play), B and Back as\n"
-     "Escape (in the main menu they do nothing). At the name entry Up and Down choose the yellow\n"
-     "candidate letter (A-Z, then the Cyrillic capitals, 0-9, the blank), Right or A takes it,\n"
-     "Left or B takes the last letter back, Start ends the name.\n"
+     "F9, when a screenshot was saved, and the first bad line of the settings file. A game\n"
+     "controller plays too: D-pad or left stick (one arrow a push) as the arrows, A and Start as\n"
+     "Enter (Start pauses play), B and Back as Escape (in the main menu they do nothing). At the\n"
+     "name entry Up and Down choose the yellow candidate letter (A-Z, then the Cyrillic capitals,\n"
+     "0-9, the blank; its alphabet stands beside the field: LAT, the Cyrillic one or 0-9), Right\n"
+     "or A takes it, Left or B takes the last letter back, Start ends the name.\n"
      "The window keeps its settings in $XDG_CONFIG_HOME/zelmaro/zelmaro.conf (else\n"
      "~/.config/zelmaro/zelmaro.conf), name = value lines of\n"
      "{settings}.\n"
-     "The options above win over them; full screen, the volume and the sound changed in the\n"
-     "window are kept there.\n"},
+     "A bad line is skipped with a warning, the others count. The options above win over them;\n"
+     "full screen, the volume and the sound changed in the window are kept there.\n"},
     {"Record table (without these options: TOP10.TBL of the current directory, which must exist):",
      RECORD_TABLE_OPTIONS, ""},
     {"Headless runs (no window, no sound device, a virtual clock):", HEADLESS_RUN_OPTIONS,
@@ -410,7 +418,8 @@ int main(int argc, char** argv) {
     if (!options.headless) {
         Options kept;
         kept.sdl_options.settings_path = settings_path();
-        static_cast<WindowSettings&>(kept.sdl_options) = read_settings(kept.sdl_options.settings_path);
+        static_cast<WindowSettings&>(kept.sdl_options) =
+            read_settings(kept.sdl_options.settings_path, &kept.sdl_options.settings_warning);
         parse_options(argc, argv, &kept, &error);
         options = kept;
     }

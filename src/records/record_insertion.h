@@ -24,5 +24,10 @@ RecordTable insert_result(const RecordTable& table, int new_place, const std::st
 // Draws the name window over the screen and returns the typed name, "No Name" for none.
 std::string enter_name();
 // Enters a finished game's total into the file when it qualifies: RECORD_TABLE after the name,
-// the save and the reload, MAIN_MENU at once when it does not qualify.
+// the save (which enters the pending results first) and the reload, MAIN_MENU at once when it
+// does not qualify. A lock held elsewhere past the wait ends the program with the result kept
+// pending.
 Phase record_result(int total_steps);
+// At the start: the pending results beside the table enter it, when its lock is free now; else
+// they wait for the next save or start, and standard error says so.
+void enter_pending_results();

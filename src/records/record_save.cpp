@@ -29,18 +29,25 @@ static void tell_lock_wait(bool waiting) {
 }
 
 // The exclusive lock, polled through the services' waits, so the window stays served and its
-// close still ends the program. False, with the reason, after LOCK_WAIT_SECONDS. A file system
-// without locks still gets its save, only without the lock.
-static bool lock_table(int fd, std::string* reason) {
+// close still ends the program. False, with the reason, after LOCK_WAIT_SECONDS, or at once
+// when not waiting; *held then. A file system without locks still gets its save, only without
+// the lock.
+static bool lock_table(int fd, LockWait wait, std::string* reason, bool* held) {
     double wait_start = -1;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) break;
         if (errno == EINTR) continue;
+        if (wait == LockWait::NOT_AT_ALL) {
+            *held = true;
+            *reason = "another game or program holds its lock";
+            return false;
+        }
         if (wait_start < 0) {
             wait_start = timer();
             tell_lock_wait(true);
         } else if (seconds_since(wait_start) >= LOCK_WAIT_SECONDS) {
             tell_lock_wait(false);
+            *held = true;
             *reason = "another game or program held its lock for " + std::to_string(LOCK_WAIT_SECONDS) + " s";
             return false;
         }
@@ -51,18 +58,26 @@ static bool lock_table(int fd, std::string* reason) {
     return true;
 }
 
-void update_records(const RecordChange& change) {
-    const std::string name = find_record_file().value_or(std::string(RECORD_FILE_NAME));
+std::string record_file_name() { return find_record_file().value_or(std::string(RECORD_FILE_NAME)); }
+
+bool try_update_records(const RecordChange& change, LockWait wait, std::string* reason, bool* lock_held) {
+    *lock_held = false;
     const FileUpdate update{
-        lock_table, read_record_bytes,
-        [&](const std::string* now, std::string* reason) -> std::optional<std::string> {
+        [&](int fd, std::string* why) { return lock_table(fd, wait, why, lock_held); }, read_record_bytes,
+        [&](const std::string* now, std::string* why) -> std::optional<std::string> {
             if (!now) return format_records(change(record_table));
-            const std::optional<RecordTable> table_now = parse_records(*now, reason);
+            const std::optional<RecordTable> table_now = parse_records(*now, why);
             if (!table_now) return std::nullopt;
             return format_records(change(*table_now));
         }};
+    return update_file(record_file_name(), update, reason);
+}
+
+void update_records(const RecordChange& change) {
     std::string reason;
-    if (!update_file(name, update, &reason)) fatal_message("Cannot save " + name + ": " + reason);
+    bool lock_held = false;
+    if (!try_update_records(change, LockWait::UP_TO_LIMIT, &reason, &lock_held))
+        fatal_message("Cannot save " + record_file_name() + ": " + reason);
 }
 
 void save_records(const RecordTable& entries) {

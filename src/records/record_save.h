@@ -13,6 +13,14 @@ constexpr int LOCK_WAIT_SECONDS = 10;
 // Makes the new table from the one the file holds when the save begins.
 using RecordChange = std::function<RecordTable(const RecordTable& now)>;
 
+// How long a save waits for a lock held elsewhere.
+enum class LockWait { UP_TO_LIMIT, NOT_AT_ALL };
+
+// update_records without the end: false with the reason; *lock_held tells whether the lock,
+// held elsewhere, was what failed.
+bool try_update_records(const RecordChange& change, LockWait wait, std::string* reason, bool* lock_held);
+// The record file's name in the current directory, as the saves and the messages use it.
+std::string record_file_name();
 // Locks the record file, reads it (a missing file counts as record_table) and replaces it by
 // change(what it holds), as update_file does: a link on the way that neither the player nor the
 // owner of what it leads to made is refused. A file with several names, or in a folder that takes

@@ -86,6 +86,7 @@ static const EnglishText ENGLISH[] = {
     // The name window and the record table.
     {" Введите Ваше имя ", "  Enter your name"},
     {" (не более 8-и символов) ", "  (at most 8 characters)"},
+    {"РУС", "CYR"},   // the alphabet of a pad player's candidate letter
     {" Таблица 10-и лучших играков, ", " Table of the 10 best players "},
     {" скосивших все 3 поля травы . ", " who have mowed all 3 fields. "},
     {" Место ", " Place "},

@@ -22,6 +22,7 @@ static void run_phase_loop(Phase phase);
 
 void run_program() {
     load_records();
+    enter_pending_results();
     run_phases(Phase::TITLE_SCREEN);
 }
 

@@ -2,7 +2,7 @@
 # The real program headless: the autoplay mows the three fields, the player takes over with the
 # pad in the last field's box and enters a name by pad (Latin letters, a Cyrillic one, a digit,
 # one taken back), which goes into TOP10.TBL, and its replay proves; the candidate letter stands
-# marked meanwhile.
+# marked meanwhile, its alphabet beside the field.
 # Usage: gamepad_name.sh ZELMARO SOURCE_DIR PNG_PROBE
 source "$(dirname "$0")/common.bash" "$@"
 
@@ -24,7 +24,11 @@ cp "$source_dir/data/TOP10.TBL" .
 awk -v box="$box" -v buttons="$buttons" 'BEGIN {
     printf "%.3f pad a\n", box + 0.5
     n = split(buttons, button, " ")
-    for (i = 2; i <= n; ++i) printf "%.3f pad %s\n", box + 1.5 + 0.05 * i, button[i]
+    for (i = 2; i <= n; ++i) {
+        printf "%.3f pad %s\n", box + 1.5 + 0.05 * i, button[i]
+        if (i == 21) printf "%.3f snapshot cyrillic.png\n", box + 1.52 + 0.05 * i   # the candidate Я
+        if (i == 24) printf "%.3f snapshot digit.png\n", box + 1.52 + 0.05 * i      # the candidate 9
+    }
     t = box + 1.5 + 0.05 * n
     printf "%.3f snapshot name.png\n%.3f pad start\n", t + 0.2, t + 0.4
     printf "%.3f snapshot table.png\n%.3f quit\n", t + 1, t + 1.2
@@ -50,6 +54,14 @@ cmp -s <(sed -n 3,20p TOP10.TBL) <(head -n 18 "$source_dir/data/TOP10.TBL") ||
 # The name in light cyan in the field; the candidate B after it in yellow over a yellow line.
 "$probe" name.png 288,256:319,271~11 288,256:319,271!14 320,271:327,271=14 320,256:327,270~14 \
     328,256:351,271=0 279,255=15 || fail "name.png: the name and its marked candidate"
+# Beside the field, framed as it is, the candidate's alphabet in yellow: LAT for B, РУС for Я and
+# 0-9 for 9, each read back in the 8x16 font (which gives the look-alikes Р and С as Latin).
+for shot in name:LAT cyrillic:PУC digit:0-9; do
+    "$probe" "${shot%%:*}.png" 367,255=15 392,272=15 366,254=0 368,256:391,271~14 368,256:391,271!11 ||
+        fail "${shot%%:*}.png: no alphabet tag"
+    tag=$("$(dirname "$probe")/png_text" "${shot%%:*}.png" 2> /dev/null | sed -n 17p | awk '{ print $NF }')
+    [ "$tag" = "${shot#*:}" ] || fail "${shot%%:*}.png: the tag reads \"$tag\", not ${shot#*:}"
+done
 "$probe" table.png 164,51=15 248,160:319,175~11 || fail "table.png: no record table after Start"
 
 finish "gamepad name"

@@ -110,5 +110,9 @@ env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$zelmaro" > /d
 [ "$status" -eq 1 ] || fail "no display: exit status $status, expected 1"
 grep -qx "Sorry, you must have SVGA graphics to play game ZELMARO" stderr.txt || fail "no display: $(cat stderr.txt)"
 grep -qx "zelmaro: no display was found (DISPLAY is not set)" stderr.txt || fail "no display: $(cat stderr.txt)"
+# SDL tries every display it knows, Wayland too, whose library would add lines of its own.
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER timeout 20 "$zelmaro" > /dev/null 2> stderr.txt
+[ "$(cat stderr.txt)" = "Sorry, you must have SVGA graphics to play game ZELMARO
+zelmaro: no display was found (DISPLAY is not set)" ] || fail "no display, no runtime folder: $(cat stderr.txt)"
 
 finish "hostile inputs"

@@ -13,6 +13,12 @@ expect() {
     [ "$status" -eq "$expected" ] || fail "zelmaro $*: exit status $status, expected $expected"
 }
 
+# --help and --version read no settings file, so they tell nothing of a bad one.
+mkdir -p config/zelmaro
+printf 'fullscreen = ja\n' > config/zelmaro/zelmaro.conf
+export XDG_CONFIG_HOME="$PWD/config"
+expect 0 --version
+[ -s stderr.txt ] && fail "--version wrote to standard error: $(cat stderr.txt)"
 expect 0 --help
 head -n 1 stdout.txt | grep -q '^Usage: zelmaro ' || fail "--help: no usage line"
 for word in --data-dir --user-data --speaker= --headless --version F12 'Exit status: 0'; do
@@ -25,7 +31,8 @@ grep -Eqx 'zelmaro [0-9]+\.[0-9]+(\.[0-9]+)?' stdout.txt || fail "--version prin
 for bad in "--bogus" "-x" "stray" "--scale" "--scale 0" "--data-dir" "--data-dir a --user-data" \
            "--headless" "--clock 5" "--headless --script s.txt --mute" "--screenshot-dir" \
            "--headless --script s.txt --screenshot-dir shots" "--autoplay --games 3" "--speaker=loud" \
-           "--speaker=" "--headless --script s.txt --speaker=square"; do
+           "--speaker=" "--headless --script s.txt --speaker=square" "--headless --script s.txt --window" \
+           "--window=yes"; do
     # shellcheck disable=SC2086  # the words of $bad are the arguments
     expect 2 $bad
     [ "$(wc -l < stderr.txt)" -eq 1 ] && grep -q '^zelmaro: ' stderr.txt || fail "zelmaro $bad: message $(cat stderr.txt)"

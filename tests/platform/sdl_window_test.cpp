@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -103,6 +105,20 @@ TEST_F(SdlWindow, ControllerButtonsTypeTheirKeys) {
     }
 }
 
+// SDL looks at an open controller only when the window asks it to, so a wait for events with no
+// end must still come back to ask: a press made meanwhile ends it.
+TEST_F(SdlWindow, APressEndsAWaitWithNoEnd) {
+    plug_in_pad();
+    std::thread presser([this] {
+        SDL_Delay(200);
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    });
+    Input input;
+    while (!backend.poll_input(&input)) backend.idle(INFINITY);
+    presser.join();
+    EXPECT_EQ(std::get<PadButton>(input), PadButton::A);
+}
+
 TEST_F(SdlWindow, StartPausesAPictureOfPlay) {
     plug_in_pad();
     static const uint8_t pixels[640 * 480] = {};
@@ -190,21 +206,22 @@ TEST_F(SdlWindow, SoundKeysAreTheWindowsAndToldInTheTitle) {
 // row lands on one window row at full strength or on two that share it, never on three.
 TEST_F(SdlWindow, AOneRowStrokeOfThePageStaysOnOneOrTwoRows) {
     static uint8_t pixels[640 * 400];
-    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
-    ASSERT_NE(renderer, nullptr);
-    std::vector<uint32_t> shown(640 * 480);
+    // The dummy display has SDL's software renderer alone, so the window draws into its surface.
+    ASSERT_EQ(SDL_GetRenderer(SDL_GetWindowFromID(1)), nullptr);
     for (int row = 0; row < 400; row += 3) {
         std::fill(std::begin(pixels), std::end(pixels), 0);
         std::fill(pixels + row * 640, pixels + (row + 1) * 640, 15);
         backend.present(Frame{640, 400, pixels, nullptr, 0, {}});
         backend.wait_until(backend.clock_seconds() + 0.02);   // shown at most once a refresh
         keys();
-        ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), 640 * 4), 0)
-            << SDL_GetError();
+        const SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(1));
+        ASSERT_NE(surface, nullptr) << SDL_GetError();
+        ASSERT_EQ(surface->w, 640);
+        const uint32_t* shown = static_cast<const uint32_t*>(surface->pixels);
         std::vector<int> lit;   // the window rows the stroke reaches, with their strength
         int strength = 0;
         for (int y = 0; y < 480; ++y) {
-            const int green = (shown[y * 640 + 320] >> 8) & 255;
+            const int green = (shown[y * surface->pitch / 4 + 320] >> 8) & 255;
             if (green > 0) lit.push_back(y);
             strength += green;
         }

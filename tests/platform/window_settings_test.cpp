@@ -1,5 +1,6 @@
 // The settings file: a setting the player changes round-trips, the lines of other names and the
-// comments stay as they are, and a malformed or unreadable file gives the defaults with one warning.
+// comments stay as they are, a bad line is skipped with its own warning while the others count,
+// and an unreadable file gives the defaults with one warning.
 #include "platform/sdl/window_settings.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,13 @@ protected:
         bytes << std::ifstream(path, std::ios::binary).rdbuf();
         return bytes.str();
     }
-    // The settings read, and what standard error said meanwhile.
-    WindowSettings read(std::string* warning) {
+    // The settings read, what standard error said meanwhile, and the warning for the title.
+    WindowSettings read(std::string* warning, std::string* title_warning = nullptr) {
+        std::string first;
         testing::internal::CaptureStderr();
-        WindowSettings settings = read_settings(path);
+        WindowSettings settings = read_settings(path, &first);
         *warning = testing::internal::GetCapturedStderr();
+        if (title_warning) *title_warning = first;
         return settings;
     }
 };
@@ -58,7 +61,7 @@ TEST_F(SettingsFile, EverySettingIsReadAndAChangedOneRoundTripsAlone) {
     write(kept);
     std::string warning;
     WindowSettings settings = read(&warning);
-    EXPECT_EQ(warning, "");
+    EXPECT_EQ(warning, "zelmaro: the settings file " + path + ", line 10: colour is no setting; the line is skipped\n");
     EXPECT_EQ(settings.scale, 2);
     EXPECT_FALSE(settings.fullscreen);
     EXPECT_TRUE(settings.square_pixels);
@@ -90,18 +93,60 @@ TEST_F(SettingsFile, ASettingIsWrittenWhereNoFileWasYet) {
     EXPECT_EQ(text(), "sound = off\n");
 }
 
-TEST_F(SettingsFile, AMalformedFileGivesTheDefaultsAndOneWarning) {
-    for (const std::string bad : {"scale = 2\nvolume = 200\n", "scale = two\n", "fullscreen\n", "sound = maybe\n",
-                                  "= 3\n", "lang = de\n", "aspect = wide\nvolume = 1\n"}) {
-        write(bad);
-        std::string warning;
-        const WindowSettings settings = read(&warning);
-        EXPECT_EQ(settings.scale, 0) << bad;
-        EXPECT_EQ(settings.volume, 100) << bad;
-        EXPECT_TRUE(settings.sound) << bad;
-        EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << bad << warning;
-        EXPECT_NE(warning.find("the defaults hold"), std::string::npos) << warning;
+// Each bad line is skipped with its own warning, and every good line beside it still counts.
+TEST_F(SettingsFile, ABadLineIsSkippedWithItsWarningAndTheOthersCount) {
+    const struct {
+        std::string bad_line;
+        std::string fault;
+    } cases[] = {
+        {"fullscreen = ja", "fullscreen needs no or yes, not \"ja\""},
+        {"fullscren = yes", "fullscren is no setting"},
+        {"volume = 200", "volume needs a whole number from 0 to 100, not \"200\""},
+        {"scale = two", "scale needs a whole number from 1 to 16, not \"two\""},
+        {"sound = maybe", "sound needs off or on, not \"maybe\""},
+        {"lang = de", "lang needs ru or en, not \"de\""},
+        {"fullscreen", "\"fullscreen\" is no name = value line"},
+        {"= 3", "\"= 3\" is no name = value line"},
+    };
+    for (const auto& [bad_line, fault] : cases) {
+        write("scale = 2\n" + bad_line + "\nvolume = 50\nsound = off\n");
+        std::string warning, title_warning;
+        const WindowSettings settings = read(&warning, &title_warning);
+        EXPECT_EQ(settings.scale, 2) << bad_line;
+        EXPECT_EQ(settings.volume, 50) << bad_line;
+        EXPECT_FALSE(settings.sound) << bad_line;
+        EXPECT_EQ(warning, "zelmaro: the settings file " + path + ", line 2: " + fault + "; the line is skipped\n");
+        EXPECT_EQ(title_warning, "settings file line 2: " + fault);
     }
+}
+
+TEST_F(SettingsFile, EveryBadLineIsWarnedAboutAndTheTitleTellsTheFirst) {
+    write("fullscreen = ja\nvolume = 50\naspect = wide\n");
+    std::string warning, title_warning;
+    EXPECT_EQ(read(&warning, &title_warning).volume, 50);
+    EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 2) << warning;
+    EXPECT_NE(warning.find("line 3: aspect needs filled or square"), std::string::npos) << warning;
+    EXPECT_EQ(title_warning, "settings file line 1: fullscreen needs no or yes, not \"ja\"");
+}
+
+// Some editors begin a UTF-8 file with a byte order mark.
+TEST_F(SettingsFile, AByteOrderMarkIsReadAsNothing) {
+    write("\xEF\xBB\xBFvolume = 30\nsound = off\n");
+    std::string warning;
+    const WindowSettings settings = read(&warning);
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(settings.volume, 30);
+    EXPECT_FALSE(settings.sound);
+    ASSERT_TRUE(write_setting(path, "volume", "40"));
+    EXPECT_EQ(read(&warning).volume, 40);
+    EXPECT_EQ(text().find("volume = 30"), std::string::npos) << "the line after the mark is the one rewritten";
+}
+
+// The player's misspelt line stays for the player to mend, and a line another program keeps stays.
+TEST_F(SettingsFile, ALineOfAnUnknownNameStaysWhenASettingIsWritten) {
+    write("fullscren = yes\nvolume = 50\n");
+    ASSERT_TRUE(write_setting(path, "volume", "60"));
+    EXPECT_EQ(text(), "fullscren = yes\nvolume = 60\n");
 }
 
 // Read by the player nobody, for whom a file of root's alone cannot be opened.
@@ -111,8 +156,9 @@ TEST_F(SettingsFile, AnUnreadableFileGivesTheDefaultsAndOneWarning) {
     hand_to_child(folder);
     hand_to_child(fs::path(path).parent_path());
     const ChildRun run = run_in_child([this] {
-        const WindowSettings settings = read_settings(path);
-        std::exit(settings.scale == 0 ? 0 : 1);
+        std::string title_warning;
+        const WindowSettings settings = read_settings(path, &title_warning);
+        std::exit(settings.scale == 0 && title_warning == "the settings file cannot be read" ? 0 : 1);
     });
     EXPECT_EQ(run.exit_status, 0) << run.error_output;
     EXPECT_EQ(std::count(run.error_output.begin(), run.error_output.end(), '\n'), 1) << run.error_output;

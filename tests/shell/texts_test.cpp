@@ -82,6 +82,7 @@ const Slot SLOTS[] = {
     {"passed-field box", 15, 43, "уровень ", 0, 8},   // after the field's number
     {"name window", 14, 33, " Введите Ваше имя ", 0, 18},
     {"name window", 15, 30, " (не более 8-и символов) ", 0, 25},
+    {"name window", 17, 47, "РУС", 0, 3},
     {"record table", 5, 27, " Таблица 10-и лучших играков, ", 0, 30},
     {"record table", 6, 27, " скосивших все 3 поля травы . ", 0, 30},
     {"record table", 9, 23, " Место ", 0, 7},

@@ -2,7 +2,8 @@
 # Full screen in the real SDL window on a 1920x1080 screen (Xvfb), without a window manager and
 # under one (openbox): the whole picture, 1440x1080 centred between black bands, is the headless
 # menu enlarged; a full screen the player chose with F11 is kept in the settings file, and the
-# next start, reading it, opens in full screen.
+# next start, reading it, opens in full screen, unless --window asks for a window; a misspelt
+# line in the file is told in the title for a few seconds.
 # Usage: full_screen.sh ZELMARO SOURCE_DIR
 # Exit status 77 (skipped) only when no X server can be started; 1 when a check fails.
 set -u
@@ -66,6 +67,18 @@ stop_game
 start_game
 xdotool key --delay 300 space
 fills_screen "under openbox, started from the settings file"
+stop_game
+printf 'fullscren = yes\n' >> config/zelmaro/zelmaro.conf
+start_game --window --scale 1
+sleep 1
+size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+[ "$size" = 640x480 ] || fail "--window over a kept full screen: the window is $size"
+title=$(xdotool getwindowname "$window")
+[ "$title" = "Zelmaro — settings file line 2: fullscren is no setting" ] || fail "the title told: $title"
+grep -q 'line 2: fullscren is no setting; the line is skipped' game.log || fail "no warning: $(cat game.log)"
+sleep 3
+title=$(xdotool getwindowname "$window")
+[ "$title" = Zelmaro ] || fail "the warning stayed in the title: $title"
 stop_game
 
 [ "$failures" -eq 0 ] || exit 1

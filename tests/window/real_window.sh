@@ -3,12 +3,13 @@
 # ImageMagick's import and checked against the headless program's own snapshots (the main menu,
 # both help pages) or by its pixels (a level start); a --scale too large for the screen capped;
 # the keypad's arrows and Enter; F12 screenshots that the game never sees in the pictures folder;
-# the title bar of a paused play and of a saved screenshot; and, through SDL's disk audio
-# driver, the pitch and length of every note of the start tune.
-# Usage: real_window.sh ZELMARO SOURCE_DIR PNG_PROBE TONE_PROBE
+# the title bar of a paused play and of a saved screenshot; the window's icon, the desktop
+# entry's; and, through SDL's disk audio driver, the pitch and length of every note of the start
+# tune.
+# Usage: real_window.sh ZELMARO SOURCE_DIR PNG_PROBE TONE_PROBE DESKTOP_ICON
 # Exit status 77 (skipped) only when no X server can be started; 1 when a check fails.
 set -u
-zelmaro=$1 source_dir=$2 probe=$3 tone_probe=$4
+zelmaro=$1 source_dir=$2 probe=$3 tone_probe=$4 desktop_icon=$5
 work=$(mktemp -d)
 source "$(dirname "$0")/x_server.bash" 1024x768
 source "$(dirname "$0")/window_games.bash"
@@ -59,6 +60,10 @@ grep -q 'scale 3 does not fit the desktop; the window opens at scale 1' game.log
 geometry=$(xdotool getwindowgeometry "$window" | grep -o '[0-9]*x[0-9]*$')
 [ "$geometry" = 640x480 ] || fail "the capped window is $geometry, not 640x480"
 for _ in 1 2 3; do timeout 5 xdotool windowfocus --sync "$window" && break; sleep 0.5; done
+# The icon the window names, as width, height and ARGB pixels, must be the desktop icon.
+xprop -id "$window" -notype 32c _NET_WM_ICON | tr -d ',' |
+    awk '{ printf "P3 %d %d 255\n", $3, $4; for (i = 5; i <= NF; ++i) printf "%d %d %d\n", int($i / 65536) % 256, int($i / 256) % 256, $i % 256 }' > icon.ppm
+[ "$(compare -metric AE icon.ppm "$desktop_icon" null: 2>&1)" = 0 ] || fail "the window's icon is not the desktop icon"
 
 # grab FILE [CROP]: the window's picture now, cropped to WIDTHxHEIGHT+X+Y if given.
 grab() {

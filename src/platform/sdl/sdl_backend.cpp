@@ -1,10 +1,11 @@
 // The SDL window: the screen expanded through the palette into a streaming texture once per
 // displayed frame and copied into the largest 4:3 frame that fits, with vsync where the renderer
-// has it; the events, handed to the keys, the pad, full screen, the sound keys and the
+// has it, or where SDL would draw in software, scaled into the window's surface part by part; the events, handed to the keys, the pad, full screen, the sound keys and the
 // screenshot; the waits, and the wall clock.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,27 +16,35 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/cp866.h"
 #include "common/palette.h"
 #include "platform/backend.h"
+#include "platform/sdl/display_wait.h"
 #include "platform/sdl/frame_expansion.h"
 #include "platform/sdl/full_screen.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/software_window.h"
 #include "platform/sdl/sound_keys.h"
 #include "platform/sdl/unmanaged_window.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_title.h"
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
 constexpr double TONE_CHECK_SECONDS = 0.1;   // while tones sound, how often a wait looks whether they are over
+// While a controller is open, how often a wait looks at it: once a tick of the game's 18.2 Hz
+// clock, so a press is answered within one.
+constexpr double GAMEPAD_CHECK_SECONDS = 1 / 18.2;
 
 struct SdlState {
     SdlOptions options;
@@ -43,6 +52,7 @@ struct SdlState {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;   // FRAME_MAX_WIDTH × FRAME_MAX_HEIGHT, the shown part top left
     SDL_Texture* sharp = nullptr;     // the picture enlarged by whole numbers, before the last step
+    bool software = false;            // no renderer: the picture drawn into the window's surface
     int sharp_width = 0;
     int sharp_height = 0;
     int shown_width = 0;              // size of the picture in the texture
@@ -58,6 +68,7 @@ struct SdlState {
     double start_seconds = 0;         // local seconds since midnight when the display opened
     Uint64 start_counter = 0;
     SDL_Rect windowed{};              // the window's place and size before full screen
+    int display_socket = -1;          // the X display's, to wait on; -1 for another display
     TitleNote title_note;
 };
 
@@ -130,6 +141,25 @@ static void close_window() {
     sdl.window = nullptr;
 }
 
+// Where no Wayland display can be reached (no XDG_RUNTIME_DIR, and WAYLAND_DISPLAY no path of its
+// own), the Wayland library that SDL tries after X still says so on standard error, in lines of
+// its own before the game's word on the missing display; SDL starts with standard error sent
+// nowhere then.
+static bool init_video() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool quiet = !std::getenv("XDG_RUNTIME_DIR") && !(wayland && wayland[0] == '/');
+    const int saved_error = quiet ? dup(STDERR_FILENO) : -1;
+    const int nowhere = saved_error >= 0 ? open("/dev/null", O_WRONLY) : -1;
+    if (nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (nowhere >= 0) {
+        dup2(saved_error, STDERR_FILENO);
+        close(nowhere);
+    }
+    if (saved_error >= 0) close(saved_error);
+    return started;
+}
+
 // Asked in a child process before SDL starts here: a GL context leaves its rasteriser's threads
 // behind in the process that made it, even once it is gone.
 static bool accelerated_renderer_is_software() {
@@ -137,7 +167,7 @@ static bool accelerated_renderer_is_software() {
     if (child < 0) return false;
     if (child == 0) {
         bool software = false;
-        if (SDL_Init(SDL_INIT_VIDEO) == 0 && !shows_nothing()) {
+        if (init_video() && !shows_nothing()) {
             SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
             SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
             software = renderer && renders_gl_in_software(renderer);
@@ -164,20 +194,29 @@ static bool sdl_open_display() {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");   // the window's surface without GL
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || shows_nothing()) return false;
+    if (!init_video() || shows_nothing()) return false;
     int scale = window_scale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // nearest neighbour
     Uint32 flags = SDL_WINDOW_RESIZABLE | (sdl.options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     sdl.windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FRAME_MAX_WIDTH * scale, FRAME_MAX_HEIGHT * scale};
     sdl.window = SDL_CreateWindow("Zelmaro", sdl.windowed.x, sdl.windowed.y, sdl.windowed.w, sdl.windowed.h, flags);
     if (sdl.window) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    SDL_RendererInfo info;
+    if (sdl.renderer && SDL_GetRendererInfo(sdl.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        SDL_DestroyRenderer(sdl.renderer);
+        sdl.renderer = nullptr;
+        sdl.software = software_window_usable(sdl.window);
+        if (!sdl.software) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    }
     if (sdl.renderer) SDL_RenderSetVSync(sdl.renderer, 1);   // no tearing, where the renderer can wait
     if (sdl.renderer)
         sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         FRAME_MAX_WIDTH, FRAME_MAX_HEIGHT);
-    if (!sdl.texture) return false;
+    if (!sdl.texture && !sdl.software) return false;
     SDL_SetWindowMinimumSize(sdl.window, FRAME_MAX_WIDTH / 2, FRAME_MAX_HEIGHT / 2);
+    set_window_icon(sdl.window);
     place_unmanaged_window(sdl.window);
+    sdl.display_socket = display_socket(sdl.window);
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0)
         sdl.frame_seconds = 1.0 / mode.refresh_rate;
@@ -187,7 +226,16 @@ static bool sdl_open_display() {
     apply_volume();
     sdl.start_seconds = local_seconds_since_midnight();
     sdl.start_counter = SDL_GetPerformanceCounter();
+    if (!sdl.options.settings_warning.empty())
+        sdl.title_note = title_note(sdl.options.settings_warning, sdl_clock_seconds());
     return true;
+}
+
+// Where the picture lies in a window drawn in software; nowhere before the first.
+static PictureFit software_fit() {
+    if (sdl.shown_width == 0) return {};
+    return software_window_fit(sdl.window, sdl.shown_width, sdl.shown_height, sdl.options.square_pixels,
+                               sdl.options.integer_scale);
 }
 
 // The texture enlarged by whole numbers into the sharp texture (nearest neighbour), then that
@@ -212,6 +260,10 @@ static void copy_sharply(const SDL_Rect& source, const SDL_Rect& target, int sha
 
 // Copies the texture's picture into the window, centred, as fit_picture places it.
 static void render_window() {
+    if (sdl.software) {
+        show_whole_picture(sdl.window, sdl.shown_pixels, sdl.shown_width, sdl.shown_height, software_fit());
+        return;
+    }
     int window_width = 0, window_height = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &window_width, &window_height);
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
@@ -231,10 +283,11 @@ static void render_window() {
 
 // Expands and uploads only the runs of rows that differ from the picture shown, and shows the
 // window anew only when there were any: the game redraws some marks on every pass of its loops.
+// A window drawn in software takes just the columns of each run that differ.
 static void show_frame(const uint8_t* pixels, int width, int height) {
     if (width <= 0) return;
     const bool same_size = width == sdl.shown_width && height == sdl.shown_height;
-    bool uploaded = false;
+    std::vector<SDL_Rect> parts;
     auto row_changed = [&](int y) {
         return !same_size || !std::equal(pixels + y * width, pixels + (y + 1) * width, sdl.shown_pixels + y * width);
     };
@@ -245,23 +298,40 @@ static void show_frame(const uint8_t* pixels, int width, int height) {
         }
         int end = y + 1;
         while (end < height && row_changed(end)) ++end;
-        SDL_Rect rows{0, y, width, end - y};
-        void* texture_pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(sdl.texture, &rows, &texture_pixels, &pitch) != 0) return;
-        for (int row = y; row < end; ++row)
-            expand_through_palette(pixels + row * width,
-                                   reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texture_pixels) + (row - y) * pitch),
-                                   width);
-        SDL_UnlockTexture(sdl.texture);
+        SDL_Rect part{0, y, width, end - y};
+        if (sdl.software && same_size) {
+            int left = width, right = 0;
+            for (int row = y; row < end; ++row) {
+                const uint8_t* now = pixels + row * width;
+                const uint8_t* shown = sdl.shown_pixels + row * width;
+                const int first = static_cast<int>(std::mismatch(now, now + width, shown).first - now);
+                int last = width;
+                while (last > first && now[last - 1] == shown[last - 1]) --last;
+                left = std::min(left, first);
+                right = std::max(right, last);
+            }
+            part = {left, y, right - left, end - y};
+        } else if (!sdl.software) {
+            void* texture_pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(sdl.texture, &part, &texture_pixels, &pitch) != 0) return;
+            for (int row = y; row < end; ++row)
+                expand_through_palette(pixels + row * width,
+                                       reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texture_pixels) + (row - y) * pitch),
+                                       width);
+            SDL_UnlockTexture(sdl.texture);
+        }
         std::copy(pixels + y * width, pixels + end * width, sdl.shown_pixels + y * width);
-        uploaded = true;
+        parts.push_back(part);
         y = end;
     }
-    if (!uploaded) return;
+    if (parts.empty()) return;
     sdl.shown_width = width;
     sdl.shown_height = height;
-    render_window();
+    if (sdl.software && same_size)
+        show_picture_parts(sdl.window, sdl.shown_pixels, width, height, software_fit(), parts);
+    else
+        render_window();
 }
 
 static void sdl_present(const Frame& frame) {
@@ -325,20 +395,38 @@ static void handle_event(const SDL_Event& event) {
     }
 }
 
-// Until an event, or until wake_seconds on the clock when it is finite.
+// Until an event, or until wake_seconds on the clock when it is finite. While a controller is
+// open, SDL hears of it only when asked, here once a tick meanwhile; on an X display the wait
+// is then the display's socket's, as SDL's own wakes dearly.
 static bool wait_for_event(double wake_seconds, SDL_Event* event) {
-    if (std::isinf(wake_seconds)) return SDL_WaitEvent(event);
-    const double wait_ms = std::ceil((wake_seconds - sdl_clock_seconds()) * 1000);
-    return wait_ms > 0 && SDL_WaitEventTimeout(event, static_cast<int>(std::min(wait_ms, 1e6)));
+    for (bool display_news = true;;) {
+        const double now = sdl_clock_seconds();
+        const bool gamepad_open = update_gamepads();
+        const double until = gamepad_open ? std::min(wake_seconds, now + GAMEPAD_CHECK_SECONDS) : wake_seconds;
+        const int wait_ms =
+            std::isinf(until) ? -1 : static_cast<int>(std::clamp(std::ceil((until - now) * 1000), 0.0, 1e6));
+        if (gamepad_open && sdl.display_socket >= 0) {
+            if (display_news) SDL_PumpEvents();   // else the controllers' events alone can have come
+            if (SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
+            if (wait_ms == 0) return false;
+            display_news = wait_for_display(sdl.display_socket, wait_ms);
+            continue;
+        }
+        if (wait_ms < 0) return SDL_WaitEvent(event);
+        if (wait_ms == 0) return false;
+        if (SDL_WaitEventTimeout(event, wait_ms)) return true;
+        if (until == wake_seconds) return false;
+    }
 }
 
 // Events first; a changed screen is shown at most once per display refresh; then, when nothing
 // came, a wait for the next event until wake_seconds on the clock (for ever when it is
 // infinite), or sooner when a changed picture or the end of a title note falls due, or while
 // tones sound, so the device rests soon after the last. So the game's busy loops leave the
-// processor alone, while a key or a closed window still ends the wait at once.
+// processor alone, while a key, a button or a closed window still ends the wait in time.
 static void serve_window(double wake_seconds) {
     const bool sounding = !pause_idle_tone_output();
+    update_gamepads();
     bool anything_new = false;
     for (SDL_Event event; SDL_PollEvent(&event);) {
         handle_event(event);

@@ -13,6 +13,7 @@ struct SdlOptions : WindowSettings {
     bool mute = false;        // no audio device is opened
     std::string screenshot_folder;   // where F12 saves, made when first needed; "": the working directory
     std::string settings_path;   // where a setting the player changes is kept; "": nowhere
+    std::string settings_warning;   // the first thing wrong in the settings file, told in the title
 };
 
 // Fills `backend` with the SDL operations; nothing opens before backend.open_display().

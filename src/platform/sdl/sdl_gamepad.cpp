@@ -19,7 +19,17 @@ struct Gamepads {
 
 static Gamepads gamepads;
 
-void open_gamepads() { gamepads.open = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }
+// SDL would look at the open controllers every millisecond of a wait for events; the window
+// asks for their news itself, as often as a press must be answered.
+void open_gamepads() {
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+    gamepads.open = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+bool update_gamepads() {
+    if (gamepads.open) SDL_GameControllerUpdate();
+    return !gamepads.controllers.empty();
+}
 
 void close_gamepads() {
     for (auto& [id, controller] : gamepads.controllers) SDL_GameControllerClose(controller);

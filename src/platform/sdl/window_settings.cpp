@@ -98,7 +98,7 @@ static const Setting* setting_named(std::string_view name) {
 
 bool take_setting(std::string_view name, std::string_view value, WindowSettings* settings) {
     const Setting* setting = setting_named(name);
-    if (!setting) return true;
+    if (!setting) return false;
     int number = 0;
     if (setting->words.empty()) {
         if (!whole_number(value, &number) || number < setting->low || number > setting->high) return false;
@@ -124,6 +124,12 @@ std::string setting_names() {
     return listed(names, " and ");
 }
 
+// Some editors begin a UTF-8 file with a byte order mark, which is no part of its first line.
+static std::string without_byte_order_mark(const std::string& text) {
+    constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+    return text.starts_with(UTF8_BOM) ? text.substr(UTF8_BOM.size()) : text;
+}
+
 // The file's text; false when it exists but cannot be read (or is far too long for one).
 static bool read_text(const std::string& path, std::string* text, std::string* problem) {
     const FileRead read = read_regular_file(path, MAX_SETTINGS_BYTES, text);
@@ -134,22 +140,34 @@ static bool read_text(const std::string& path, std::string* text, std::string* p
     return false;
 }
 
-WindowSettings read_settings(const std::string& path) {
-    std::string text, problem;
-    if (path.empty() || !read_text(path, &text, &problem)) {
-        if (!problem.empty()) std::fprintf(stderr, "zelmaro: the settings file %s %s; the defaults hold\n", path.c_str(), problem.c_str());
-        return {};
-    }
+// What is wrong with a line, "" for none: a line of another form, a name of no setting, a value
+// the setting cannot have.
+static std::string line_fault(std::string_view line, WindowSettings* settings) {
+    std::string_view name, value;
+    if (!split_line(line, &name, &value)) return "\"" + std::string(trimmed(line)) + "\" is no name = value line";
+    if (name.empty() || take_setting(name, value, settings)) return "";
+    if (!setting_named(name)) return std::string(name) + " is no setting";
+    return std::string(name) + " needs " + setting_values(name) + ", not \"" + std::string(value) + "\"";
+}
+
+WindowSettings read_settings(const std::string& path, std::string* first_warning) {
     WindowSettings settings;
-    std::istringstream lines(text);
+    std::string text, problem;
+    if (path.empty()) return settings;
+    if (!read_text(path, &text, &problem)) {
+        std::fprintf(stderr, "zelmaro: the settings file %s %s; the defaults hold\n", path.c_str(), problem.c_str());
+        *first_warning = "the settings file " + problem;
+        return settings;
+    }
+    std::istringstream lines(without_byte_order_mark(text));
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
-        std::string_view name, value;
-        if (split_line(line, &name, &value) && (name.empty() || take_setting(name, value, &settings))) continue;
-        std::fprintf(stderr, "zelmaro: the settings file %s has a bad line %d (\"%s\"); the defaults hold\n",
-                     path.c_str(), number, std::string(trimmed(line)).c_str());
-        return {};
+        const std::string fault = line_fault(line, &settings);
+        if (fault.empty()) continue;
+        const std::string warning = "line " + std::to_string(number) + ": " + fault;
+        std::fprintf(stderr, "zelmaro: the settings file %s, %s; the line is skipped\n", path.c_str(), warning.c_str());
+        if (first_warning->empty()) *first_warning = "settings file " + warning;
     }
     return settings;
 }
@@ -158,7 +176,7 @@ WindowSettings read_settings(const std::string& path) {
 static std::string with_setting(const std::string& text, const std::string& name, const std::string& value) {
     std::vector<std::string> kept;
     bool written = false;
-    std::istringstream lines(text);
+    std::istringstream lines(without_byte_order_mark(text));
     for (std::string line; std::getline(lines, line);) {
         std::string_view line_name, line_value;
         if (split_line(line, &line_name, &line_value) && line_name == name) {

@@ -2,7 +2,7 @@
 // $XDG_CONFIG_HOME/zelmaro/zelmaro.conf (else ~/.config/zelmaro/zelmaro.conf). Read at the start
 // of a windowed run, under the command line's options, which take their values by the same
 // rules; a setting the player changes in the window rewrites its own line alone, and lines of
-// other names stay as they are. Each setting's name, range or words stand in one table.
+// other names (warned about when read) stay as they are. Each setting's name, range or words stand in one table.
 #pragma once
 
 #include <string>
@@ -26,8 +26,8 @@ struct WindowSettings {
     std::string lang;         // the language of the texts, by its name; "" when not set
 };
 
-// Takes a value for the setting of that name; false for a value it cannot have. Names of no
-// setting are kept in the file for others, and mean nothing here.
+// Takes a value for the setting of that name; false for a value it cannot have, or a name of no
+// setting.
 bool take_setting(std::string_view name, std::string_view value, WindowSettings* settings);
 // What a value of the setting must be: "a whole number from 1 to 16", "cone or square".
 std::string setting_values(std::string_view name);
@@ -36,9 +36,12 @@ std::string setting_names();
 
 // The settings file's path; "" when neither XDG_CONFIG_HOME (absolute) nor HOME is set.
 std::string settings_path();
-// The settings of the file; a missing file gives the defaults. An unreadable or malformed file
-// gives the defaults too, with one warning on standard error.
-WindowSettings read_settings(const std::string& path);
+// The settings of the file; a missing file gives the defaults, an unreadable one too, with a
+// warning on standard error. A line that is no setting (of another form, a name of none, a value
+// the setting cannot have) is skipped with a warning naming its number, and the other lines
+// count. A UTF-8 byte order mark before the first line is read as nothing. The first warning, in
+// a few words for the window's title, in *first_warning ("" for none).
+WindowSettings read_settings(const std::string& path, std::string* first_warning);
 // Sets the one line of `name` to `value` (added when there is none) in the file as it is then,
 // under its lock, by update_file: the file holds the old settings or the new ones, and a change
 // of another window meanwhile is kept. False, with one warning on standard error, when it fails.
