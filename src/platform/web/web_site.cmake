@@ -36,7 +36,7 @@ list(TRANSFORM WEB_SCRIPTS PREPEND "SHELL:--pre-js " OUTPUT_VARIABLE PRE_JS)
 # Asyncify instruments every function that might be on the stack at a sleep: with exceptions and
 # virtual calls that is nearly all. The C++ library's containers (which call only their
 # elements' constructors and destructors, none of which waits), streams, locales and file system
-# never call back into a wait, so they are left as they are: a fifth of the compressed program.
+# never call back into a wait, so they are left as they are: a sixth of the compressed program.
 set(NEVER_ASLEEP vector __vector_base __split_buffer basic_string allocator allocator_traits
     locale ctype num_get num_put __num_get __num_put time_get time_put __time_get __time_put numpunct moneypunct
     money_get money_put __money codecvt messages collate ios_base basic_ios basic_streambuf basic_ostream
@@ -48,8 +48,7 @@ target_link_options(zelmaro PRIVATE
   # The memory grows as a replay file needs it: the file system holds the file, the reader its text.
   -sALLOW_MEMORY_GROWTH=1
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['web_sleep']" "-sASYNCIFY_REMOVE=[${NEVER_ASLEEP}]"
-  # The smaller allocator: the game allocates little, and seldom.
-  -sMALLOC=emmalloc -sENVIRONMENT=web
+  -sENVIRONMENT=web
   -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_records_refusal','_web_replay_refusal']"
   --js-library ${WEB_LIBRARY} ${PRE_JS})
