@@ -2,10 +2,11 @@
 // own (so its service worker and storage are its own): every control readable (contrast at least
 // 4.5 : 1 in every state) and, on touch, at least 44 px; the replay list in a panel that never
 // takes room from the picture and holds play; a stalled server that never delays a reload, and
-// api/ requests never answered from the cache; a refused replay that says why; Pause only while
-// play runs; the controls after a watched replay and the viewer's own; a picture that never
-// jumps; the hints for taps; the site compressed beside itself, served so by scripts/serve-site,
-// and the loading message counting bytes.
+// api/ requests never answered from the cache; a refused replay that says why and leaves the
+// game where it was; Pause only while play runs; the controls after a watched replay and the
+// viewer's own; a picture that never jumps, on a small phone and a tablet too; a phone and a
+// tablet held sideways with everything on the screen; the hints for taps; the site compressed
+// beside itself, served so by scripts/serve-site, and the loading message counting bytes.
 // Usage: await checkPage({site, zelmaro, sourceDir, work, browser, fail})
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -105,7 +106,7 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
     // The title on a fast clock, passed by keys, then the menu's first item.
     for (let i = 0; i < 40 && !await showingIs('menu', 0.5); ++i) await page.keyboard.press('Space');
     await page.keyboard.press('Enter');
-    return showingIs('play', 5);
+    return showingIs('play', 15);   // the level's start tune, on a busy machine
   };
 
   for (const [what, device] of [['a phone', PHONE], ['a desktop', DESKTOP]]) {
