@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "common/regular_file.h"
 #include "platform/web/web_backend.h"
 #include "records/record_file.h"
 #include "run.h"
+#include "services/replay_file.h"
 #include "services/texts.h"
 #include "shell/kept_replays.h"
 
@@ -52,6 +54,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_records_refusal(const char* path
     std::string bytes;
     reason.clear();
     if (read_record_file(path, &bytes, &reason)) parse_records(bytes, &reason);
+    return reason.c_str();
+}
+
+// The page asks before it starts a replay, so that a file the reader refuses leaves the running
+// game where it was: the same capped read and parse as at the start. Why the file at path is
+// refused; "" when the game can play it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_replay_refusal(const char* path) {
+    static std::string reason;
+    std::string bytes;
+    Replay replay;
+    reason = file_fault_reason(read_regular_file(path, REPLAY_FILE_LIMIT, &bytes), REPLAY_FILE_LIMIT);
+    if (reason.empty()) parse_replay(bytes, &replay, &reason);
     return reason.c_str();
 }
 

@@ -240,6 +240,23 @@ var Zelmaro = {
   byId('screenshot').addEventListener('click', function() {
     document.dispatchEvent(new CustomEvent('zelmaro-screenshot'));
   });
+  // Sideways on a phone the bar is folded into its Menu button, which opens it over the picture
+  // and holds play meanwhile; a button pressed there, or the phone turned, closes it again.
+  var menu = byId('menu');
+  function openMenu(open) {
+    body.classList.toggle('menu-open', open);
+    menu.textContent = open ? 'Close menu' : 'Menu';
+    menu.setAttribute('aria-expanded', String(open));
+    document.dispatchEvent(new CustomEvent('zelmaro-hold', {detail: open}));
+  }
+  menu.addEventListener('click', function() { openMenu(!body.classList.contains('menu-open')); });
+  // Before the button's own handler, so that a panel it opens holds play on its own.
+  byId('bar').addEventListener('click', function(event) {
+    if (event.target.tagName === 'BUTTON' && event.target !== menu && body.classList.contains('menu-open')) openMenu(false);
+  }, true);
+  window.addEventListener('resize', function() {
+    if (body.classList.contains('menu-open') && getComputedStyle(menu).display === 'none') openMenu(false);
+  });
   // After a button of the bar the keyboard goes back to the game; Tab still reaches the bar.
   byId('bar').addEventListener('click', function(event) {
     if (event.target.tagName === 'BUTTON' && event.detail !== 0) game.focus({preventScroll: true});

@@ -368,9 +368,9 @@ await page.keyboard.press('ArrowRight');
 if (!await titled('replay ended: total 0', 60e3)) fail(`at the end the notice is "${await noticeOf()}"`);
 await loadReference('/ref/losses.png');
 if (!await page.evaluate(shows, '/ref/losses.png', FULL)) fail('the watched replay did not end on its last picture');
-// Large replays under the cap: one of a megabyte of one-tick items plays; one of three damaged
-// at its end is refused with the reader's reason and the game starts as usual; a reload of
-// either address starts again.
+// Large replays under the cap: one of a megabyte of one-tick items plays, and plays again at a
+// reload; one of three damaged at its end is refused with the reader's reason before anything
+// starts again.
 const lossesHead = fs.readFileSync(path.join(sourceDir, 'tests/e2e/fixtures/replays/losses.replay'), 'latin1')
   .split('\n').slice(0, 12).join('\n') + '\n';
 const tickItems = (bytes) => '0k%0D' + ' 1t'.repeat(Math.floor(bytes / 3));
@@ -382,24 +382,25 @@ const LARGE_REPLAYS = [
 for (const [what, items, reason] of LARGE_REPLAYS) {
   const file = path.join(work, 'large.replay');
   fs.writeFileSync(file, lossesHead + items, 'latin1');
-  const errorsBefore = consoleErrors.length, textsBefore = consoleTexts.length;
+  if (reason) {
+    // Refused before anything starts again: the reason over the picture, the page where it was.
+    await page.evaluate(() => { window.stayed = true; });
+    await (await page.$('#upload-replay')).uploadFile(file);
+    await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('message').textContent),
+                               {timeout: 20e3}, reason.source)
+      .catch(async () => fail(`a replay of ${what}: the reason was not told (${await page.$eval('#message', (message) => message.textContent)})`));
+    if (!await page.evaluate(() => window.stayed)) fail(`a refused replay of ${what} started the page again`);
+    continue;
+  }
   await Promise.all([page.waitForNavigation(), (await page.$('#upload-replay')).uploadFile(file)])
     .catch(() => fail(`taking a replay of ${what} did not start it`));
   const address = page.url();
   for (const load of ['taken', 'reloaded']) {
     if (load === 'reloaded') await page.goto(address);
-    if (!reason) {
-      if (!await titled('replay', 20e3)) fail(`a replay of ${what}, ${load}: the notice is "${await noticeOf()}"`);
-    } else {
-      await page.waitForFunction(() => document.getElementById('loading').hidden, {timeout: 20e3}).catch(() => {});
-      await check(`the title after a refused replay of ${what}, ${load}`, '/ref/title/picture.png', FULL, 10);
-    }
+    if (!await titled('replay', 20e3)) fail(`a replay of ${what}, ${load}: the notice is "${await noticeOf()}"`);
     if (await page.evaluate(() => !document.getElementById('failure').hidden))
       fail(`a replay of ${what}, ${load}: the page failed: ${await page.$eval('#failure', (failure) => failure.textContent)}`);
   }
-  const told = consoleTexts.slice(textsBefore);
-  if (reason && !told.some((text) => reason.test(text))) fail(`a replay of ${what}: the reason was not told: ${told.join(' | ')}`);
-  consoleErrors.length = errorsBefore;   // the refusals, told on standard error
 }
 await page.goto(url);
 

@@ -2,10 +2,11 @@
 // own (so its service worker and storage are its own): every control readable (contrast at least
 // 4.5 : 1 in every state) and, on touch, at least 44 px; the replay list in a panel that never
 // takes room from the picture and holds play; a stalled server that never delays a reload, and
-// api/ requests never answered from the cache; a refused replay that says why; Pause only while
-// play runs; the controls after a watched replay and the viewer's own; a picture that never
-// jumps; the hints for taps; the site compressed beside itself, served so by scripts/serve-site,
-// and the loading message counting bytes.
+// api/ requests never answered from the cache; a refused replay that says why and leaves the
+// game where it was; Pause only while play runs; the controls after a watched replay and the
+// viewer's own; a picture that never jumps, on a small phone and a tablet too; a phone and a
+// tablet held sideways with everything on the screen; the hints for taps; the site compressed
+// beside itself, served so by scripts/serve-site, and the loading message counting bytes.
 // Usage: await checkPage({site, zelmaro, sourceDir, work, browser, fail})
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -105,7 +106,7 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
     // The title on a fast clock, passed by keys, then the menu's first item.
     for (let i = 0; i < 40 && !await showingIs('menu', 0.5); ++i) await page.keyboard.press('Space');
     await page.keyboard.press('Enter');
-    return showingIs('play', 5);
+    return showingIs('play', 15);   // the level's start tune, on a busy machine
   };
 
   for (const [what, device] of [['a phone', PHONE], ['a desktop', DESKTOP]]) {
@@ -192,7 +193,8 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
     if (JSON.stringify(await rectOf(page, '#picture')) !== JSON.stringify(picture))
       fail(`${what}: the picture moved from ${picture} to ${await rectOf(page, '#picture')} at the box`);
 
-    // A replay the reader refuses: the reason over the picture, and an address without it.
+    // A replay the reader refuses, taken from the player or kept: nothing starts again, the game
+    // stays where it was, and the reader's reason shows over the picture.
     const bad = path.join(work, 'bad.replay');
     fs.writeFileSync(bad, 'not a replay\n');
     let reason = '';
@@ -201,12 +203,38 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
     } catch (error) {
       reason = error.stderr.toString().trim().split(': ').pop();
     }
-    await Promise.all([page.waitForNavigation(), (await page.$('#upload-replay')).uploadFile(bad)]).catch(() => {});
+    const was = await page.evaluate(() => {
+      window.stayed = true;
+      FS.writeFile('/data/replays/game-99991231-235959-999.replay', 'not a replay\n');   // the newest kept
+      return [window.showing, location.search];
+    });
+    const refusedShown = async (how) => {
+      await page.waitForFunction(() => !document.getElementById('message').hidden, {polling: 50, timeout: 5000}).catch(() => {});
+      const refused = await page.evaluate(() => [document.getElementById('message').textContent, window.stayed === true,
+                                                 window.showing, location.search, document.getElementById('replay-panel').open]);
+      if (!reason || !refused[0].includes(reason)) fail(`${what}: a refused replay ${how} says "${refused[0]}", not the reader's reason "${reason}"`);
+      if (!refused[1] || refused[2] !== was[0] || refused[3] !== was[1] || refused[4])
+        fail(`${what}: a refused replay ${how} did not leave the game as it was: ${JSON.stringify(refused)}, was ${JSON.stringify(was)}`);
+      await page.evaluate(() => { document.getElementById('message').hidden = true; });
+    };
+    await (await page.$('#upload-replay')).uploadFile(bad);
+    await refusedShown('taken from a file');
+    await press(device, '#replays');
+    await page.waitForSelector('#replay-list a', {timeout: 3000});
+    await press(device, '#replay-list a');
+    await refusedShown('kept');
+    // One the address asks for is refused by the program as it starts, and the address then
+    // no longer asks for it.
+    await page.evaluate(() => new Promise((resolve) => {
+      FS.writeFile('/data/watched.replay', 'not a replay\n');
+      Zelmaro.storage.save(resolve);
+    }));
+    await page.goto(url + '?replay=watched.replay');
     await shown().catch(() => {});
-    const refused = await page.evaluate(() => [document.getElementById('message').hidden ? '' : document.getElementById('message').textContent,
-                                               location.search]);
-    if (!reason || !refused[0].includes(reason)) fail(`${what}: a refused replay says "${refused[0]}", not the reader's reason "${reason}"`);
-    if (/replay=/.test(refused[1])) fail(`${what}: after a refused replay the address is still ${refused[1]}`);
+    const asked = await page.evaluate(() => [document.getElementById('message').hidden ? '' : document.getElementById('message').textContent,
+                                             location.search]);
+    if (!asked[0].includes(reason)) fail(`${what}: a refused replay in the address says "${asked[0]}", not the reader's reason "${reason}"`);
+    if (/replay=/.test(asked[1])) fail(`${what}: after a refused replay the address is still ${asked[1]}`);
 
     // A watched replay: the viewer's controls hold it, go on, make it faster and slower, end
     // it; then only "Play again" is there, without the replay's notice.
@@ -233,6 +261,70 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
         button.getBoundingClientRect().width && getComputedStyle(button).visibility !== 'hidden').map((button) => button.textContent)}));
     if (after.notice || after.controls.length) fail(`${what}: after the replay ended: ${JSON.stringify(after)}`);
   }
+
+  // The picture stays put on a small phone and on a tablet too, through two games started and
+  // abandoned (the Pause control coming and going, the hint changing at the first key).
+  for (const [width, height] of [[360, 640], [768, 1024]]) {
+    await open({width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true}, "?speed=10");
+    const first = await rectOf(page, '#picture');
+    const stays = async (when) => {
+      const now = await rectOf(page, '#picture');
+      if (JSON.stringify(now) !== JSON.stringify(first)) fail(`${width}×${height}: the picture moved from ${first} to ${now} ${when}`);
+    };
+    for (const game of ['first', 'second']) {
+      if (!await toPlay()) {
+        fail(`${width}×${height}: the ${game} game did not start (${await page.evaluate(() => window.showing)})`);
+        break;
+      }
+      await stays(`as the ${game} game started`);
+      await page.keyboard.press('Escape');
+      if (!await showingIs('menu')) fail(`${width}×${height}: Escape did not end the ${game} game`);
+      await stays(`as the ${game} game ended`);
+    }
+  }
+
+  // Sideways: on a phone the picture, the controls and the bar folded into its Menu button all
+  // lie on the screen, none over another; the menu opens over the screen, holding play, with
+  // targets and contrast as everywhere; hiding the controls gives their room to the picture. A
+  // tablet has its controls beside the picture too.
+  // The menu open lies over everything else: then only its own items are looked at.
+  const layout = (menuOpen = false) => page.evaluate((menuOpen) => {
+    const box = (element) => element.getBoundingClientRect();
+    const picture = box(document.getElementById('picture'));
+    const shown = Array.from(document.querySelectorAll(menuOpen ? '#bar > *' : '#controls button, #bar > *')).filter((element) => box(element).width);
+    const name = (element) => element.id || element.textContent.trim().slice(0, 20);
+    const inside = (b) => b.top >= 0 && b.left >= 0 && b.bottom <= innerHeight + 0.5 && b.right <= innerWidth + 0.5;
+    const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+    return {picture: [picture.width, picture.height],
+            outside: shown.filter((element) => !inside(box(element))).map(name).concat(inside(picture) ? [] : ['picture']),
+            over: shown.filter((element) => (!menuOpen && overlap(box(element), picture)) ||
+                               shown.some((other) => other !== element && overlap(box(element), box(other)))).map(name),
+            under: shown.filter((element) => element.closest('#controls') && box(element).top >= picture.bottom).map(name)};
+  }, menuOpen);
+  const SIDEWAYS_PHONE = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+  await open(SIDEWAYS_PHONE, '?speed=10');
+  const laid = async (what, menuOpen) => {
+    const now = await layout(menuOpen);
+    if (now.outside.length || now.over.length) fail(`${what}: off the screen ${now.outside}; one over another ${now.over}`);
+    return now.picture;
+  };
+  const sideways = await laid('a phone sideways');
+  if (sideways[1] < 0.9 * SIDEWAYS_PHONE.height) fail(`a phone sideways: the picture is only ${sideways}`);
+  if (!await toPlay()) fail('a phone sideways: no game started');
+  await page.tap('#menu');
+  if (!await showingIs('held')) fail(`a phone sideways: play went on under the menu (${await page.evaluate(() => window.showing)})`);
+  await laid('a phone sideways, the menu open', true);
+  const menuItems = '#bar button, #bar select, #bar input, #bar label';
+  const menuFaults = [...await page.evaluate(smallTargets, menuItems), ...await page.evaluate(lowContrast, menuItems)];
+  if (menuFaults.length) fail(`a phone sideways, the menu open: ${menuFaults.join(', ')}`);
+  await page.tap('#toggle-controls');
+  const larger = await laid('a phone sideways, the controls hidden');
+  if (larger[0] < sideways[0] || larger[1] < sideways[1]) fail(`a phone sideways: hiding the controls made the picture ${larger}, from ${sideways}`);
+  if (await page.evaluate(() => document.body.classList.contains('menu-open'))) fail('a phone sideways: the menu stayed open');
+  await open({width: 1180, height: 820, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+  await laid('a tablet sideways');
+  const under = (await layout()).under;
+  if (under.length) fail(`a tablet sideways: ${under} under the picture`);
 
   // A stalled server: after a visit, a reload plays from the cache within a few seconds, while
   // an api/ request waits for the server, and none is kept.

@@ -2,7 +2,8 @@
 // before the program starts and seeded from the shipped TOP10.TBL on the first visit; every
 // change the program makes there is written back as soon as the program next waits. The page's
 // buttons download the table and take one back, and repair a stored table the game refuses.
-// What the other scripts use is Zelmaro.storage: the data folder and its write-back.
+// What the other scripts use is Zelmaro.storage: the data folder and its write-back, and
+// Zelmaro.refusal: a reader's reason for refusing a file.
 (function() {
   var DATA_FOLDER = '/data';
   var RECORD_FILE = 'TOP10.TBL';
@@ -104,14 +105,16 @@
   var RECORD_FILE_LIMIT = 64 * 1024;
   var CHECKED_FILE = '/tmp/upload.tbl';
 
-  // Why the game would refuse the table file at path, by its own reader; '' when it takes it.
-  function recordsRefusal(path) {
+  // Why the game's reader (an export such as _web_records_refusal) refuses the file at path;
+  // '' when it takes it.
+  function refusal(reader, path) {
     var size = lengthBytesUTF8(path) + 1, pointer = _malloc(size);
     stringToUTF8(path, pointer, size);
-    var refusal = UTF8ToString(_web_records_refusal(pointer));
+    var reason = UTF8ToString(reader(pointer));
     _free(pointer);
-    return refusal;
+    return reason;
   }
+  var recordsRefusal = function(path) { return refusal(_web_records_refusal, path); };
 
   // A table the game can read replaces the browser's; the page says so and then starts again with
   // it, as the running game keeps its own copy and would write that back after the next result.
@@ -168,4 +171,5 @@
   });
 
   Zelmaro.storage = {folder: DATA_FOLDER, save: saveStorage};
+  Zelmaro.refusal = refusal;
 })();

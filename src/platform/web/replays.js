@@ -1,6 +1,6 @@
 // The replays the game keeps in the browser's storage (/data/replays): the page lists them to
-// watch or download, and takes a replay file from the player to watch. Watching starts the
-// page again with ?replay=NAME in its address.
+// watch or download, and takes a replay file from the player to watch. Watching a file the
+// game can play starts the page again with ?replay=NAME in its address.
 (function() {
   var REPLAY_FOLDER = Zelmaro.storage.folder + '/replays';
   var WATCHED_REPLAY = 'watched.replay';   // the one taken from the player, in the data folder
@@ -13,8 +13,20 @@
     }
   }
 
+  var panel = document.getElementById('replay-panel');
+
+  // Nothing restarts for a file the reader refuses: the game stays where it was, and the page
+  // says why over the picture.
+  function watchable(path) {
+    var reason = Zelmaro.refusal(_web_replay_refusal, path);
+    if (!reason) return true;
+    panel.close();
+    Zelmaro.say('This replay cannot be watched: ' + reason + '.');
+    return false;
+  }
+
   function watchReplay(name) {
-    location.search = '?replay=' + encodeURIComponent(name);
+    if (watchable(Zelmaro.storage.folder + '/' + name)) location.search = '?replay=' + encodeURIComponent(name);
   }
 
   function listReplays() {
@@ -27,6 +39,10 @@
       var watch = document.createElement('a');
       watch.href = '?replay=' + encodeURIComponent('replays/' + name);
       watch.textContent = name.replace(/^game-|\.replay$/g, '');
+      watch.addEventListener('click', function(event) {
+        event.preventDefault();
+        watchReplay('replays/' + name);
+      });
       var download = document.createElement('button');
       download.type = 'button';
       download.textContent = 'download';
@@ -38,16 +54,21 @@
     });
   }
 
-  // The file is kept in the data folder, so the page started again finds it.
+  // A file the game can play is kept in the data folder, so the page started again finds it.
+  var CHECKED_FILE = '/tmp/upload.replay';
   function uploadReplay(file) {
     file.arrayBuffer().then(function(buffer) {
-      FS.writeFile(Zelmaro.storage.folder + '/' + WATCHED_REPLAY, new Uint8Array(buffer));
-      Zelmaro.storage.save(function() { watchReplay(WATCHED_REPLAY); });
+      var bytes = new Uint8Array(buffer);
+      FS.writeFile(CHECKED_FILE, bytes);
+      var taken = watchable(CHECKED_FILE);
+      FS.unlink(CHECKED_FILE);
+      if (!taken) return;
+      FS.writeFile(Zelmaro.storage.folder + '/' + WATCHED_REPLAY, bytes);
+      Zelmaro.storage.save(function() { location.search = '?replay=' + WATCHED_REPLAY; });
     });
   }
 
   // The list opens in a panel over the page; play holds while it is open.
-  var panel = document.getElementById('replay-panel');
   var hold = function(held) { document.dispatchEvent(new CustomEvent('zelmaro-hold', {detail: held})); };
   document.getElementById('replays').addEventListener('click', function() {
     listReplays();

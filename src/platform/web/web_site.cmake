@@ -33,13 +33,24 @@ set_target_properties(zelmaro PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${S
 # as on the desktop. No Emscripten port is used: they would download at build time. Each pre-js
 # is one SHELL: option, as CMake would merge a repeated --pre-js into one.
 list(TRANSFORM WEB_SCRIPTS PREPEND "SHELL:--pre-js " OUTPUT_VARIABLE PRE_JS)
+# Asyncify instruments every function that might be on the stack at a sleep: with exceptions and
+# virtual calls that is nearly all. The C++ library's containers (which call only their
+# elements' constructors and destructors, none of which waits), streams, locales and file system
+# never call back into a wait, so they are left as they are: a sixth of the compressed program.
+set(NEVER_ASLEEP vector __vector_base __split_buffer basic_string allocator allocator_traits
+    locale ctype num_get num_put __num_get __num_put time_get time_put __time_get __time_put numpunct moneypunct
+    money_get money_put __money codecvt messages collate ios_base basic_ios basic_streambuf basic_ostream
+    basic_istream __stdinbuf __stdoutbuf istreambuf_iterator ostreambuf_iterator __fs::filesystem)
+list(TRANSFORM NEVER_ASLEEP REPLACE "(.+)" "'std::__2::\\1*'")
+list(JOIN NEVER_ASLEEP "," NEVER_ASLEEP)
 target_compile_options(zelmaro_common PUBLIC -fexceptions)
 target_link_options(zelmaro PRIVATE
   # The memory grows as a replay file needs it: the file system holds the file, the reader its text.
   -sALLOW_MEMORY_GROWTH=1
-  -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['web_sleep']" -sENVIRONMENT=web
+  -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['web_sleep']" "-sASYNCIFY_REMOVE=[${NEVER_ASLEEP}]"
+  -sENVIRONMENT=web
   -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_records_refusal']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_records_refusal','_web_replay_refusal']"
   --js-library ${WEB_LIBRARY} ${PRE_JS})
 # The service worker's cache is named by the build: a digest of every file it keeps. Every file
 # is also written compressed beside itself.
