@@ -31,19 +31,12 @@ int web_focus();
 void web_close();
 }
 
-constexpr int KEY_CAPACITY = 16;
-constexpr double GAP_MS = 1000;   // time lost beyond a sleep, longer than this, is a gap (a frozen tab)   // the longest key: one character in UTF-8, or a key's name
+constexpr int KEY_CAPACITY = 16;   // the longest key: one character in UTF-8, or a key's name
 
 struct WebState {
     double clock_speed = 1;
     double start_seconds = 0;        // local seconds since midnight when the display opened
     double start_ms = 0;
-    // The clock leaves out the gaps: a gap is a held game (the focus lost, until the next key),
-    // so the game never sees its clock jump while play runs.
-    double last_ms = 0;              // the page's clock at the last reading
-    double slept_until_ms = 0;       // until when the last sleep meant to sleep
-    double gaps_ms = 0;              // left out of the clock
-    bool after_gap = false;
     int shown_width = 0;
     int shown_height = 0;
     Context shown_context;
@@ -138,26 +131,13 @@ static bool web_poll_input(Input* input) {
     return true;
 }
 
-static double web_clock_seconds() {
-    const double now = web_now_ms();
-    const double lost = now - std::max(web.last_ms, web.slept_until_ms);
-    if (web.last_ms > 0 && lost > GAP_MS) {
-        web.gaps_ms += lost;
-        web.after_gap = true;
-    }
-    web.last_ms = now;
-    return web.start_seconds + (now - web.start_ms - web.gaps_ms) * web.clock_speed / 1000;
-}
+static double web_clock_seconds() { return web.start_seconds + (web_now_ms() - web.start_ms) * web.clock_speed / 1000; }
 
-// A sleep until an event alone may last any time: no gap.
 static void web_wait_until(double clock_seconds) {
-    const double ms = std::max(0.0, (clock_seconds - web_clock_seconds()) * 1000 / web.clock_speed);
-    web.slept_until_ms = web.last_ms + ms;
-    web_sleep(ms);
-    if (std::isinf(ms)) web.slept_until_ms = web_now_ms();
+    web_sleep(std::max(0.0, (clock_seconds - web_clock_seconds()) * 1000 / web.clock_speed));
 }
 
-static MachineState web_machine_state() { return {false, 0, web_focus() != 0 && !web.after_gap}; }
+static MachineState web_machine_state() { return {false, 0, web_focus() != 0}; }
 
 void install_web_backend(double clock_speed) {
     web = WebState{};
