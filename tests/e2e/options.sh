@@ -25,7 +25,9 @@ grep -Eqx 'zelmaro [0-9]+\.[0-9]+(\.[0-9]+)?' stdout.txt || fail "--version prin
 for bad in "--bogus" "-x" "stray" "--scale" "--scale 0" "--data-dir" "--data-dir a --user-data" \
            "--headless" "--clock 5" "--headless --script s.txt --mute" "--screenshot-dir" \
            "--headless --script s.txt --screenshot-dir shots" "--autoplay --games 3" "--speaker=loud" \
-           "--speaker=" "--headless --script s.txt --speaker=square"; do
+           "--speaker=" "--headless --script s.txt --speaker=square" "--world gopher://host" \
+           "--world-name NINECHARS" "--world-table" "--watch abc" "--watch-place 0" \
+           "--world http://h --world-table --autoplay" "--world http://h --watch a --replay-place 1"; do
     # shellcheck disable=SC2086  # the words of $bad are the arguments
     expect 2 $bad
     [ "$(wc -l < stderr.txt)" -eq 1 ] && grep -q '^zelmaro: ' stderr.txt || fail "zelmaro $bad: message $(cat stderr.txt)"

@@ -54,6 +54,7 @@ TEST_F(SettingsFile, NoFileGivesTheDefaultsWithoutAWord) {
 TEST_F(SettingsFile, EverySettingIsReadAndAChangedOneRoundTripsAlone) {
     const std::string kept = "# the player's own note\nscale = 2\nfullscreen = no\naspect = square\n"
                              "integer-scale = yes\nspeaker = square\nvolume = 70\nsound = on\nlang = en\n"
+                             "world = http://table.example:8080/\nworld-name = Мария 2\n"
                              "colour = green\n\n";
     write(kept);
     std::string warning;
@@ -67,6 +68,8 @@ TEST_F(SettingsFile, EverySettingIsReadAndAChangedOneRoundTripsAlone) {
     EXPECT_EQ(settings.volume, 70);
     EXPECT_TRUE(settings.sound);
     EXPECT_EQ(settings.lang, "en");
+    EXPECT_EQ(settings.world, "http://table.example:8080") << "the trailing slash goes";
+    EXPECT_EQ(settings.world_name, "Мария 2");
 
     ASSERT_TRUE(write_setting(path, "volume", "40"));
     ASSERT_TRUE(write_setting(path, "sound", "off"));
@@ -92,7 +95,13 @@ TEST_F(SettingsFile, ASettingIsWrittenWhereNoFileWasYet) {
 
 TEST_F(SettingsFile, AMalformedFileGivesTheDefaultsAndOneWarning) {
     for (const std::string bad : {"scale = 2\nvolume = 200\n", "scale = two\n", "fullscreen\n", "sound = maybe\n",
-                                  "= 3\n", "lang = de\n", "aspect = wide\nvolume = 1\n"}) {
+                                  "= 3\n", "lang = de\n", "aspect = wide\nvolume = 1\n",
+                                  // a world server only by http or https, by a host and a port alone
+                                  "world = file:///etc/passwd\n", "world = http://host/api?x=1\n", "world = http://\n",
+                                  "world = http://a b\n", "world = ftp://host\n",
+                                  // a name the name window can type, of 1 to 8 characters
+                                  "world-name = \n", "world-name = NINECHARS\n", "world-name = a\"b\n",
+                                  "world-name =    \n", "world-name = ╬\n"}) {
         write(bad);
         std::string warning;
         const WindowSettings settings = read(&warning);

@@ -36,6 +36,8 @@
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
 constexpr double TONE_CHECK_SECONDS = 0.1;   // while tones sound, how often a wait looks whether they are over
+constexpr double GAP_SECONDS = 1;   // time lost beyond a wait, longer than this, is a gap (a sleeping machine)
+constexpr double WORLD_NOTE_SECONDS = 10;   // the world table's word on a game, in the title
 
 struct SdlState {
     SdlOptions options;
@@ -56,16 +58,36 @@ struct SdlState {
     bool quit = false;
     bool focus = true;
     double start_seconds = 0;         // local seconds since midnight when the display opened
-    Uint64 start_counter = 0;
+    double start_boot_seconds = 0;    // the boot clock then
+    // The clock leaves out the gaps: a gap is a held game (the focus lost, until the next key),
+    // so the game never sees its clock jump while play runs.
+    double last_boot_seconds = 0;     // the boot clock at the last reading
+    double waited_until = 0;          // the boot clock until which the last wait meant to sleep
+    double gaps_seconds = 0;          // left out of the clock
+    bool after_gap = false;
+    Uint32 wake_event = 0;            // pushed by the world link's thread
     SDL_Rect windowed{};              // the window's place and size before full screen
     TitleNote title_note;
 };
 
 static SdlState sdl;
 
+// The boot clock, which counts a suspended machine's sleep as well.
+static double boot_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
 static double sdl_clock_seconds() {
-    Uint64 elapsed = SDL_GetPerformanceCounter() - sdl.start_counter;
-    return sdl.start_seconds + static_cast<double>(elapsed) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double now = boot_seconds();
+    const double lost = now - std::max(sdl.last_boot_seconds, sdl.waited_until);
+    if (sdl.last_boot_seconds > 0 && lost > GAP_SECONDS) {
+        sdl.gaps_seconds += lost;
+        sdl.after_gap = true;
+    }
+    sdl.last_boot_seconds = now;
+    return sdl.start_seconds + (now - sdl.start_boot_seconds) - sdl.gaps_seconds;
 }
 
 static double local_seconds_since_midnight() {
@@ -186,7 +208,15 @@ static bool sdl_open_display() {
     if (!sdl.options.mute) open_tone_output(sdl.options.speaker);   // without a device the game runs silent
     apply_volume();
     sdl.start_seconds = local_seconds_since_midnight();
-    sdl.start_counter = SDL_GetPerformanceCounter();
+    sdl.start_boot_seconds = boot_seconds();
+    if (world_link.next_outcome) {
+        sdl.wake_event = SDL_RegisterEvents(1);
+        world_link.wake = [] {
+            SDL_Event wake{};
+            wake.type = sdl.wake_event;
+            SDL_PushEvent(&wake);
+        };
+    }
     return true;
 }
 
@@ -294,6 +324,7 @@ static void handle_event(const SDL_Event& event) {
                 render_window();
             break;
         case SDL_KEYDOWN: {
+            sdl.after_gap = false;
             SDL_Keycode key = event.key.keysym.sym;
             bool alt_enter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
             const WindowSettings before = sdl.options;
@@ -320,16 +351,26 @@ static void handle_event(const SDL_Event& event) {
             for (char c : to_cp866(event.text.text)) sdl.keys.push_back(std::string(1, c));
             break;
         default:
-            if (std::optional<PadButton> button = gamepad_button(event)) sdl.keys.push_back(*button);
+            if (std::optional<PadButton> button = gamepad_button(event)) {
+                sdl.keys.push_back(*button);
+                sdl.after_gap = false;
+            }
             break;
     }
 }
 
-// Until an event, or until wake_seconds on the clock when it is finite.
+// Until an event, or until wake_seconds on the clock when it is finite. A wait for an event
+// alone may last any time: no gap.
 static bool wait_for_event(double wake_seconds, SDL_Event* event) {
-    if (std::isinf(wake_seconds)) return SDL_WaitEvent(event);
-    const double wait_ms = std::ceil((wake_seconds - sdl_clock_seconds()) * 1000);
-    return wait_ms > 0 && SDL_WaitEventTimeout(event, static_cast<int>(std::min(wait_ms, 1e6)));
+    if (std::isinf(wake_seconds)) {
+        sdl.waited_until = INFINITY;
+        const bool came = SDL_WaitEvent(event);
+        sdl.waited_until = boot_seconds();
+        return came;
+    }
+    const double wait_ms = std::min(std::ceil((wake_seconds - sdl_clock_seconds()) * 1000), 1e6);
+    sdl.waited_until = sdl.last_boot_seconds + std::max(wait_ms, 0.0) / 1000;
+    return wait_ms > 0 && SDL_WaitEventTimeout(event, static_cast<int>(wait_ms));
 }
 
 // Events first; a changed screen is shown at most once per display refresh; then, when nothing
@@ -355,6 +396,8 @@ static void serve_window(double wake_seconds) {
     if (sounding) wake_seconds = std::min(wake_seconds, now + TONE_CHECK_SECONDS);
     SDL_Event event;
     if (!anything_new && wait_for_event(wake_seconds, &event)) handle_event(event);
+    for (std::string outcome; world_link.next_outcome && world_link.next_outcome(&outcome);)
+        sdl.title_note = title_note(outcome, sdl_clock_seconds(), WORLD_NOTE_SECONDS);
     show_title(sdl.window, &sdl.title_note, sdl.frame.context, sdl_clock_seconds());
 }
 
@@ -364,7 +407,7 @@ static void sdl_idle(double next_tick_seconds) { serve_window(sdl.keys.empty() ?
 
 static void sdl_wait_until(double clock_seconds) { serve_window(clock_seconds); }
 
-static MachineState sdl_machine_state() { return {sdl.quit, 0, sdl.focus, true}; }
+static MachineState sdl_machine_state() { return {sdl.quit, 0, sdl.focus && !sdl.after_gap, true}; }
 
 static void sdl_close() {
     close_tone_output();
