@@ -123,8 +123,8 @@ struct WorldLink {
     // asked for. False, with the reason told as an outcome, when no answer has come yet to
     // take the server's time from: the game is then no world game.
     bool (*open_session)(int64_t start_ticks);
-    // The world game came to its result: its replay, ending there, goes to the server with its
-    // session, once the session is given, under the player's world name.
+    // A player's game came to its result: its replay, ending there. A world game's goes to the
+    // server with its session, once the session is given, under the player's world name.
     void (*send_game)(const std::string& replay);
     // The session the server gave the world game that started last; false while there is none.
     bool (*session)(std::string* id);

@@ -7,11 +7,12 @@
 #include "services/replay_player.h"
 #include "services/replay_recorder.h"
 
+static bool players_game = false;
 static bool world_game = false;
 
 bool begin_world_game(double start_ticks) {
-    world_game = world_link.open_session && !current_typist() && !replay_playing() &&
-                 world_link.open_session(static_cast<int64_t>(start_ticks));
+    players_game = world_link.open_session && !current_typist() && !replay_playing();
+    world_game = players_game && world_link.open_session(static_cast<int64_t>(start_ticks));
     set_world_clock(world_game ? WorldClock::WORLD_GAME : WorldClock::OTHER_GAME);
     return world_game;
 }
@@ -19,7 +20,7 @@ bool begin_world_game(double start_ticks) {
 bool in_world_game() { return world_game; }
 
 void send_world_game() {
-    if (world_game) world_link.send_game(recorded_to_result());
+    if (players_game && replay_recording()) world_link.send_game(recorded_to_result());
 }
 
 void name_world_game_session() {
@@ -28,6 +29,6 @@ void name_world_game_session() {
 }
 
 void end_world_game() {
-    world_game = false;
+    players_game = world_game = false;
     set_world_clock(WorldClock::BETWEEN_GAMES);
 }

@@ -6,7 +6,8 @@
 // game. Only the player's own game is one: never one the autoplay starts, never a playback.
 bool begin_world_game(double start_ticks);
 bool in_world_game();
-// The world game came to its result: its replay, as recorded to its result, is sent.
+// A player's game came to its result: its replay, as recorded to its result, goes to the link,
+// which sends a world game's.
 void send_world_game();
 // Before the replay's end: the session, when the server gave one.
 void name_world_game_session();

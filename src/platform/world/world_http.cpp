@@ -233,9 +233,10 @@ static bool link_server_time(double* seconds_of_day) {
 static bool link_open_session(int64_t start_ticks) {
     {
         std::lock_guard lock(world_http.mutex);
+        world_http.session = SessionState::NONE;
+        world_http.session_id.clear();
         if (world_http.server_seconds) {
             world_http.session = SessionState::ASKED;
-            world_http.session_id.clear();
             world_http.waiting_replay.reset();
             add_work([start_ticks](CURL* curl) { ask_session(curl, start_ticks); });
             return true;
