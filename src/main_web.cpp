@@ -1,7 +1,7 @@
 // The browser entry: installs the web backend, works in the data folder the page keeps in the
-// browser's storage (web/records.js mounts and fills it before this runs), starts the autoplay
-// for ?autoplay in the address, takes the language the page chose, and runs the program until
-// it ends.
+// browser's storage (the web backend's records.js mounts and fills it before this runs),
+// starts the autoplay for ?autoplay in the address, takes the language the page chose, and runs
+// the program until it ends.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -55,7 +55,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_records_refusal(const char* path
     return reason.c_str();
 }
 
-// The page hands over the player's language as --lang LANG (web/language.js).
+// The page hands over the player's language as --lang LANG (language.js beside the web backend).
 static void take_language(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string_view(argv[i]) == "--lang")

@@ -3,20 +3,46 @@
 // overlay and the tab's title, the sound switch, full screen, the gamepad, "Play again", and the
 // service worker that keeps the site for offline play. Everything the player does reaches the
 // game as a 'zelmaro-input' event: a typed character, or {name} of a key or a pad button.
+// The scripts inside the program (records, language, replays) share the namespace Zelmaro with
+// the page: the page's remembered choices are Zelmaro.choices.
+var Zelmaro = {
+  // The player's choices, kept in the browser where it lets the page keep them.
+  choices: {
+    get: function(name) {
+      try { return localStorage.getItem('zelmaro-' + name); } catch (error) { return null; }
+    },
+    // Whether the choice is kept.
+    set: function(name, value) {
+      try {
+        localStorage.setItem('zelmaro-' + name, value);
+        return true;
+      } catch (error) {
+        return false;
+      }
+    }
+  },
+  // A message over the picture, until the player's next key or tap.
+  say: function(text) {
+    var message = document.getElementById('message');
+    message.textContent = text;
+    message.hidden = false;
+  }
+};
 (function() {
   var game = document.getElementById('game');
   var view = document.getElementById('view');
   var field = document.getElementById('name-field');
   var root = document.documentElement;
   var showing = 'other';
+  var body = document.body;
+  // A replay to watch: the viewer's controls take the game's from the start.
+  var watching = new URLSearchParams(location.search).has('replay');
+  body.classList.toggle('watching', watching);
+  var shown = false;       // the program has shown its first picture
+  var startError = null;   // its last line on its error output before that
   var byId = function(id) { return document.getElementById(id); };
   var send = function(key) { document.dispatchEvent(new CustomEvent('zelmaro-input', {detail: key})); };
-  var remember = function(name, value) {
-    try { localStorage.setItem('zelmaro-' + name, value); } catch (error) { /* no storage: not kept */ }
-  };
-  var remembered = function(name) {
-    try { return localStorage.getItem('zelmaro-' + name); } catch (error) { return null; }
-  };
+  var remember = Zelmaro.choices.set, remembered = Zelmaro.choices.get;
 
   function fail(html) {
     byId('loading').hidden = true;
@@ -32,10 +58,37 @@
     return;
   }
   window.Module = {
+    printErr: function(text) {
+      console.warn(text);
+      if (!shown) startError = text;
+    },
     onAbort: function() {
       fail('<p>The game\'s program (zelmaro.wasm) could not be loaded or started.</p><p>' + SERVE +
            ' Then reload the page.</p>');
     }
+  };
+  // The program's code is fetched here, so that the loading message counts its bytes.
+  var KB = 1024;
+  var code = fetch('zelmaro.wasm').then(function(response) {
+    if (!response.ok || !response.body) throw new Error(response.status);
+    // A compressed answer's length is not that of the bytes read.
+    var length = response.headers.get('Content-Encoding') ? 0 : Number(response.headers.get('Content-Length'));
+    var reader = response.body.getReader(), parts = [], read = 0;
+    var next = function() {
+      return reader.read().then(function(step) {
+        if (step.done) return new Blob(parts).arrayBuffer();
+        parts.push(step.value);
+        read += step.value.length;
+        byId('loading').textContent = 'Loading… ' + Math.round(read / KB) + (length ? ' of ' + Math.round(length / KB) : '') + ' KB';
+        return next();
+      });
+    };
+    return next();
+  });
+  Module.instantiateWasm = function(imports, receive) {
+    code.then(function(bytes) { return WebAssembly.instantiate(bytes, imports); })
+      .then(function(result) { receive(result.instance, result.module); }, Module.onAbort);
+    return {};
   };
   var program = document.createElement('script');
   program.src = 'zelmaro.js';
@@ -46,6 +99,9 @@
   game.focus();
   game.addEventListener('pointerdown', function(event) {
     if (event.target !== field && document.activeElement !== field) game.focus({preventScroll: true});
+  });
+  ['pointerdown', 'keydown'].forEach(function(name) {
+    game.addEventListener(name, function() { byId('message').hidden = true; }, true);
   });
 
   // Touch controls from a coarse pointer or the first touch; the player can hide them.
@@ -64,15 +120,16 @@
   byId('toggle-controls').addEventListener('click', function() {
     showControls(document.body.classList.contains('controls-off'));
   });
-  Array.prototype.forEach.call(document.querySelectorAll('#controls [data-key]'), function(button) {
+  Array.prototype.forEach.call(document.querySelectorAll('#controls button'), function(button) {
     // The press is taken at once and keeps the focus where it is (the name field's keyboard stays).
+    var press = function() { send(button.dataset.text || {name: button.dataset.key}); };
     button.addEventListener('pointerdown', function(event) {
       event.preventDefault();
-      send({name: button.dataset.key});
+      press();
     });
     button.addEventListener('mousedown', function(event) { event.preventDefault(); });
     button.addEventListener('click', function(event) {
-      if (event.detail === 0) send({name: button.dataset.key});   // the keyboard's Space on it
+      if (event.detail === 0) press();   // the keyboard's Space on it
     });
   });
 
@@ -119,20 +176,36 @@
     byId('paused').hidden = !held;
     document.title = held ? 'Zelmaro — paused' : 'Zelmaro';
     byId('type-name').hidden = showing !== 'name';
-    byId('pause-key').hidden = showing !== 'play' && showing !== 'held';
+    byId('pause-key').classList.toggle('gone', showing !== 'play' && showing !== 'held');
     if (showing !== 'name' && document.activeElement === field) game.focus({preventScroll: true});
     var notice = byId('game-notice');
     notice.textContent = event.detail.notice;
     notice.hidden = !event.detail.notice;
+    // The replay's own notice says whether it is held, and when it has ended.
+    byId('hold-replay').textContent = event.detail.notice === 'replay held' ? 'Go on' : 'Hold';
+    body.classList.toggle('replay-over', /^replay ended/.test(event.detail.notice));
   });
   // The site is kept for offline play once the game shows, so the keeping never slows its start.
   document.addEventListener('zelmaro-shown', function() {
     byId('loading').hidden = true;
+    shown = true;
+    if (watching && startError) refuseReplay(startError.replace(/^zelmaro: (the replay [^:]*: )?/, ''));
     if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('service-worker.js').catch(function(error) {
       console.warn('zelmaro: no offline play: ' + error);
     });
   });
+
+  // A replay the program could not read: the page says why over the picture, and its address
+  // no longer asks for it.
+  function refuseReplay(reason) {
+    watching = false;
+    body.classList.remove('watching');
+    var parameters = new URLSearchParams(location.search);
+    parameters.delete('replay');
+    history.replaceState(null, '', location.pathname + (parameters.toString() ? '?' + parameters : ''));
+    Zelmaro.say('This replay cannot be watched: ' + reason + '.');
+  }
 
   // The sound: on once a key or a tap allows it, and off by the switch, as the browser remembers.
   function soundOn(on) {
@@ -144,9 +217,7 @@
   }
   soundOn(remembered('sound') !== 'off');
   byId('sound').addEventListener('click', function() { soundOn(root.dataset.sound === 'off'); });
-  document.addEventListener('zelmaro-sound', function() {
-    byId('notice').textContent = 'Arrow keys, Enter and Escape play; Pause holds the game.';
-  });
+  document.addEventListener('zelmaro-sound', function() { body.classList.add('sound-started'); });
 
   // Whole-number sizes only, when the player asks for them.
   var whole = byId('whole');
@@ -175,7 +246,14 @@
   });
 
   // The program has ended: it can start anew in the same page.
-  document.addEventListener('zelmaro-end', function() { byId('ended').hidden = false; });
+  // Nothing but "Play again" can be pressed then.
+  document.addEventListener('zelmaro-end', function() {
+    byId('ended').hidden = false;
+    byId('game-notice').hidden = true;
+    byId('type-name').hidden = true;
+    byId('paused').hidden = true;
+    body.classList.add('ended');
+  });
   byId('play-again').addEventListener('click', function() {
     // After a watched replay the page starts the game itself, without the replay in its address.
     if (new URLSearchParams(location.search).has('replay')) {
@@ -183,6 +261,7 @@
       return;
     }
     byId('ended').hidden = true;
+    body.classList.remove('ended');
     game.focus({preventScroll: true});
     Module.callMain(Module.arguments || []);   // the language the page chose, as at the first start
   });

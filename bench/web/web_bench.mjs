@@ -16,7 +16,8 @@ const site = process.argv[2] || path.join(root, 'build-web/site');
 const LOADS = 5;
 const MENU_SECONDS = 20;
 
-const files = fs.readdirSync(site).filter((name) => fs.statSync(path.join(site, name)).isFile()).sort();
+// The site's files, without the compressed copies the build writes beside them.
+const files = fs.readdirSync(site).filter((name) => !/\.(gz|br)$/.test(name) && fs.statSync(path.join(site, name)).isFile()).sort();
 const gzipped = files.map((name) => [name, zlib.gzipSync(fs.readFileSync(path.join(site, name)), {level: 9}).length]);
 const total = gzipped.reduce((sum, [, size]) => sum + size, 0);
 console.log(`size after gzip -9: ${(total / 1000).toFixed(1)} KB in all (goal 256 KB): ` +

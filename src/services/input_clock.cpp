@@ -205,8 +205,12 @@ std::string inkey() {
 
 void wait_for_key() {
     const Raised waiting(keyboard.waiting);   // cleared also when a closed window ends the wait
+    // A box that waits for its key in the middle of play is no play: Pause is not offered there.
+    const Showing showing = screen.context.showing;
+    if (showing == Showing::PLAY_RUNNING) set_showing(Showing::NOTHING_SPECIAL);
     while (inkey().empty()) {
     }
+    set_showing(showing);
 }
 
 bool waiting_for_key() { return keyboard.waiting; }

@@ -122,7 +122,8 @@ void end_recording(const std::optional<std::string>& player_name) {
     if (recorder.world_session && recorder.fd >= 0) write_out(format_replay_world(*recorder.world_session));
     if (recorder.fd < 0) return;
     // A write that the disk refuses late shows only at the sync or the close.
-    const bool synced = ::fsync(recorder.fd) == 0;
+    // A device or pipe that cannot be synced (EINVAL) holds nothing to lose by it.
+    const bool synced = ::fsync(recorder.fd) == 0 || errno == EINVAL;
     const int sync_error = errno;
     if (::close(recorder.fd) != 0 || !synced)
         std::fprintf(stderr, "zelmaro: cannot write the replay %s: %s; it may not be whole\n", recorder.path.c_str(),

@@ -102,10 +102,12 @@ refused two_days.replay 'line 13: more clock than any game takes'
 { head12; printf '0k%%0D'; head -c 1390000 /dev/zero | tr '\0' '\n' | sed 's/^/ 1t/' | tr -d '\n'; echo
   echo "result lost level 1 lost 4 steps - total 0 readings 1390010"; } > ticks.replay
 [ "$(stat -c %s ticks.replay)" -lt $((4 << 20)) ] || fail "ticks.replay is over the cap"
+# AddressSanitizer reserves its shadow memory up front, so the bound holds only without it.
+bounded() { [ -n "${ASAN_OPTIONS:-}" ] || ulimit -v 200000; timeout 20 "$zelmaro" "$@"; }
 status=0
-(ulimit -v 200000; timeout 20 "$zelmaro" --verify ticks.replay) > ticks.log 2>&1 || status=$?
+(bounded --verify ticks.replay) > ticks.log 2>&1 || status=$?
 [ "$status" -eq 3 ] && grep -q '^differs from the recorded result: ' ticks.log || fail "one-tick items: status $status, $(cat ticks.log)"
 status=0
-(ulimit -v 200000; timeout 20 "$zelmaro" --headless --replay ticks.replay) > ticks.log 2>&1 || status=$?
+(bounded --headless --replay ticks.replay) > ticks.log 2>&1 || status=$?
 [ "$status" -eq 3 ] || fail "one-tick items, headless playback: status $status, $(cat ticks.log)"
 finish "replay proof"

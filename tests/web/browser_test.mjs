@@ -4,13 +4,14 @@
 // into the page's name field, the table screen after a reload showing it, the keys the page
 // leaves to the browser, uploads that cannot break the game, a damaged store repaired, a phone
 // playing by taps and swipes, a page that fits every size, a gamepad, play offline, the language switch,
-// the kept replays downloaded and checked, a window's replay watched, and no console errors on
-// the way.
+// the kept replays downloaded and checked, a window's replay watched, the page's own controls
+// (page_checks.mjs), and no console errors on the way.
 // Usage: node browser_test.mjs SITE_DIR ZELMARO SOURCE_DIR
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import {checkPage} from './page_checks.mjs';
 import {launchBrowser, serve} from './site.mjs';
 
 const [site, zelmaro, sourceDir] = process.argv.slice(2);
@@ -332,11 +333,12 @@ if (!screenshot) {
 // page's list and checked by the native program; then a replay made in the window, taken from
 // the player, watched with the speed in the notice over the picture, ends on the recorded last
 // picture.
-await page.click('#replays summary');
-await page.waitForSelector('#replay-list a', {timeout: 5000}).catch(() => {});   // listed on the toggle event
+await page.click('#replays');
+await page.waitForSelector('#replay-list a', {timeout: 5000}).catch(() => {});   // listed as the panel opens
 const replayNames = await page.$$eval('#replay-list a', (links) => links.map((link) => link.textContent));
 if (!replayNames.length) fail('the page lists no kept replay after the autoplay\'s games');
 await page.click('#replay-list button');
+await page.click('#close-replays');
 const keptReplay = await downloaded(/^game-\d{8}-\d{6}-\d{3}\.replay$/);
 if (!keptReplay) {
   fail('no kept replay was downloaded');
@@ -404,7 +406,7 @@ await page.goto(url);
 // On a phone, by touch: the list opens and a kept game plays.
 await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
 await page.goto(url);
-await page.tap('#replays summary');
+await page.tap('#replays');
 if (!await page.waitForSelector('#replay-list a', {timeout: 5000}).catch(() => null)) {
   fail('on a phone the page lists no kept replay');
 } else {
@@ -421,7 +423,7 @@ const upload = async (bytes) => {
   fs.writeFileSync(file, bytes);
   await (await page.$('#upload-records')).uploadFile(file);
 };
-const noticeText = () => page.evaluate(() => document.getElementById('notice').textContent);
+const noticeText = () => page.evaluate(() => document.getElementById('message').textContent);
 const BAD_UPLOADS = [
   ['not a table', 'not a table\r\n', /not in the table's format/],
   ['a table and 35 000 blank lines', Buffer.concat([shippedTable, Buffer.alloc(70000, '\r\n')]), /too large/],
@@ -429,14 +431,18 @@ const BAD_UPLOADS = [
 ];
 for (const [what, bytes, reason] of BAD_UPLOADS) {
   await upload(bytes);
-  await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('notice').textContent),
+  await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('message').textContent),
                              {timeout: 5000}, reason.source)
     .catch(async () => fail(`an upload of ${what} got no notice saying why (the notice: ${await noticeText()})`));
   if (!(await storedTable())?.equals(stored)) fail(`an upload of ${what} changed the stored table`);
 }
 await page.goto(url);
 await check('a start after the refused uploads', '/ref/title/picture.png', FULL, 10);
-await Promise.all([page.waitForNavigation(), upload(shippedTable)]).catch(() => fail('a good upload did not restart the page'));
+// A good one is said over the picture before the page starts again with it.
+const taken = upload(shippedTable).then(() => page.waitForFunction(() => /is taken: its 10 places/.test(document.getElementById('message').textContent),
+                                                                   {polling: 50, timeout: 5000}))
+  .catch(() => fail('a good upload was not said to be taken'));
+await Promise.all([page.waitForNavigation(), taken]).catch(() => fail('a good upload did not restart the page'));
 if (!(await storedTable())?.equals(shippedTable)) fail('the uploaded table was not stored');
 
 // The language switch: English starts the program again in English and a reload keeps it; at a
@@ -509,7 +515,7 @@ if (await check('the title picture for the keys', '/ref/title/picture.png', FULL
 // failure; the page then offers the refused file and puts the shipped table back.
 await page.evaluate(() => {
   FS.writeFile('/data/TOP10.TBL', 'damaged');
-  saveStorage();
+  Zelmaro.storage.save();
 });
 await sleep(1);
 await page.goto(url);
@@ -625,6 +631,8 @@ for (const [width, height, touch] of SIZES) {
   if (touch && (fit.buttons === 0 || fit.smallest < 44)) fail(`${size}: the touch controls are missing or smaller than 44 px`);
   if (width < 1000) await page.screenshot({path: path.join(work, `page-${width}x${height}.png`)});
 }
+
+await checkPage({site, zelmaro, sourceDir, work, browser, fail});
 
 // Failures say what to do: a page opened as a file, and a site without its program.
 const broken = path.join(work, 'broken');

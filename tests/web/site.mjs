@@ -11,9 +11,12 @@ const TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.
                '.png': 'image/png', '.css': 'text/css', '.webmanifest': 'application/manifest+json'};
 
 // Serves the files of each folder in `folders` ({'/': site, '/ref/': references}); resolves to
-// {server, url}.
+// {server, url, stall}: stall(true) makes it take requests and never answer them, as a stalled
+// connection does, until stall(false).
 export function serve(folders) {
+  let stalled = false;
   const server = http.createServer((request, response) => {
+    if (stalled) return;
     const pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const prefix = Object.keys(folders).filter((p) => pathname.startsWith(p)).sort((a, b) => b.length - a.length)[0];
     const relative = pathname.slice(prefix.length) || 'index.html';
@@ -27,7 +30,7 @@ export function serve(folders) {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () =>
-    resolve({server, url: `http://127.0.0.1:${server.address().port}/`})));
+    resolve({server, url: `http://127.0.0.1:${server.address().port}/`, stall: (on) => { stalled = on; }})));
 }
 
 export async function launchBrowser() {

@@ -1,8 +1,7 @@
 # Writes SITE/service-worker.js from WORKER with @SITE_FILES@ the site's files and
 # @BUILD_VERSION@ a digest of them, so every build gets a cache of its own.
-# Usage: cmake -DSITE=DIR -DWORKER=FILE -P service_worker.cmake
-set(SITE_FILES index.html page.js page.css manifest.webmanifest zelmaro.js zelmaro.wasm TOP10.TBL
-    zelmaro-192.png zelmaro-512.png)
+# Usage: cmake -DSITE=DIR -DSITE_FILES=NAME,NAME,... -DWORKER=FILE -P service_worker.cmake
+string(REPLACE "," ";" SITE_FILES "${SITE_FILES}")
 set(contents "")
 set(names "")
 foreach(name IN LISTS SITE_FILES)

@@ -1,5 +1,6 @@
 // The browser backend: the C++ side of the page's canvas, keyboard, gamepad, focus and tone
-// generator, whose browser side is web_library.js (the page's own controls are web/page.js).
+// generator, whose browser side is web_library.js (the page's own controls are web/page.js; the scripts beside this file run inside the program
+// for the page: its storage, language and replays).
 // The clock is the page's monotonic clock from the local time of day at the start; waits sleep
 // (Asyncify), and a key wakes them early.
 #include "platform/web/web_backend.h"
@@ -20,7 +21,7 @@ extern "C" {
 // Implemented in web_library.js.
 int web_open(const uint32_t* palette_rgb, int colours, const char* key_names);
 void web_show(const uint8_t* pixels, int width, int height);
-void web_context(int showing, const char* notice);
+void web_context(const char* showing, const char* notice);
 void web_queue_tone(double frequency_hz, double seconds);
 int web_take_key(uint8_t* bytes, int capacity);
 double web_now_ms();
@@ -64,6 +65,18 @@ static std::optional<Input> input_of_browser_name(std::string_view name) {
     return std::nullopt;
 }
 
+// What the program shows, as the page names it.
+static const char* showing_name(Showing showing) {
+    switch (showing) {
+    case Showing::NOTHING_SPECIAL: return "other";
+    case Showing::PLAY_RUNNING: return "play";
+    case Showing::PLAY_HELD: return "held";
+    case Showing::MAIN_MENU: return "menu";
+    case Showing::NAME_ENTRY: return "name";
+    }
+    return "other";
+}
+
 static bool web_open_display() {
     if (!web_open(PALETTE_RGB, PALETTE_SIZE, browser_key_names().c_str())) return false;
     web.start_seconds = web_start_seconds();
@@ -86,7 +99,7 @@ static bool same_pixels(const uint8_t* a, const uint8_t* b, int size) {
 static void web_present(const Frame& frame) {
     if (frame.context != web.shown_context) {
         web.shown_context = frame.context;
-        web_context(static_cast<int>(frame.context.showing), frame.context.notice.c_str());
+        web_context(showing_name(frame.context.showing), frame.context.notice.c_str());
     }
     const int size = frame.width * frame.height;
     if (frame.width == web.shown_width && frame.height == web.shown_height &&

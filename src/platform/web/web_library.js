@@ -1,9 +1,9 @@
 // The browser side of the web backend: the canvas drawn through the palette and scaled sharply,
 // the keyboard of the game area handed over as text or by the key names C++ gives, the page's
 // own input (touch, name field, gamepad: web/page.js sends it as 'zelmaro-input' events), the
-// focus, a square-wave tone generator on Web Audio (started by the first key or tap, as
-// browsers allow sound only after a gesture), the screenshot, and the sleep that ends early
-// when a key comes. What the program shows goes to the page as 'zelmaro-*' events on document.
+// focus (lost too while the page holds play for a panel over it), a square-wave tone generator
+// on Web Audio (started by the first key or tap, as browsers allow sound only after a gesture),
+// the screenshot, and the sleep that ends early when a key comes. What the program shows goes to the page as 'zelmaro-*' events on document.
 mergeInto(LibraryManager.library, {
   $WEB: {
     canvas: null,
@@ -14,10 +14,9 @@ mergeInto(LibraryManager.library, {
     keys: [],             // typed text, or {name} of a key the game names
     names: null,          // the names of the keys the game takes (KeyboardEvent.key), from C++
     focus: true,
+    held: false,          // the page holds play (a panel over the picture)
     running: false,       // between web_open and web_close: the game takes its keys
     shown: false,         // a picture has been shown
-    // The door's Showing, in its order, as the page names it.
-    showings: ['other', 'play', 'held', 'menu', 'name'],
     hurry: null,          // ends the current sleep at once
     audio: null,          // {send, pending} once a gesture has opened the audio context
 
@@ -198,6 +197,7 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('zelmaro-screenshot', WEB.saveScreenshot);
     window.addEventListener('focus', function() { WEB.focus = true; WEB.wake(); });
     window.addEventListener('blur', function() { WEB.focus = false; WEB.wake(); });
+    document.addEventListener('zelmaro-hold', function(event) { WEB.held = event.detail; WEB.wake(); });
     // Whatever the player does ends an endless sleep, so the game looks at it. (A listener for
     // game controllers would set the browser polling them sixty times a second; the page polls
     // a connected pad itself and hands its buttons over as input.)
@@ -228,7 +228,7 @@ mergeInto(LibraryManager.library, {
 
   web_context__deps: ['$WEB'],
   web_context: function(showing, notice) {
-    WEB.tell('context', {showing: WEB.showings[showing] || 'other', notice: UTF8ToString(notice)});
+    WEB.tell('context', {showing: UTF8ToString(showing), notice: UTF8ToString(notice)});
   },
 
   web_queue_tone__deps: ['$WEB'],
@@ -277,7 +277,7 @@ mergeInto(LibraryManager.library, {
   },
 
   web_focus__deps: ['$WEB'],
-  web_focus: function() { return WEB.focus && document.visibilityState !== 'hidden'; },
+  web_focus: function() { return WEB.focus && !WEB.held && document.visibilityState !== 'hidden'; },
 
   web_close__deps: ['$WEB'],
   web_close: function() {

@@ -12,21 +12,27 @@ if(NOT EXISTS "${WEB_ICONS_DIR}/zelmaro-192.png" OR NOT EXISTS "${WEB_ICONS_DIR}
 endif()
 
 set(WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
-set(WEB_RECORDS ${PROJECT_SOURCE_DIR}/web/records.js)
-set(WEB_LANGUAGE ${PROJECT_SOURCE_DIR}/web/language.js)
-set(WEB_REPLAYS ${PROJECT_SOURCE_DIR}/web/replays.js)
+# The scripts that run inside the program, on its file system and memory, in this order.
+set(WEB_SCRIPTS records.js language.js replays.js)
+list(TRANSFORM WEB_SCRIPTS PREPEND ${PROJECT_SOURCE_DIR}/src/platform/web/)
 set(SITE ${CMAKE_BINARY_DIR}/site)
 set(PAGE_FILES ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
     ${PROJECT_SOURCE_DIR}/web/page.css ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest
     ${PROJECT_SOURCE_DIR}/data/TOP10.TBL ${WEB_ICONS_DIR}/zelmaro-192.png ${WEB_ICONS_DIR}/zelmaro-512.png)
+# Every file of the site but the service worker, which keeps them all.
+set(SITE_FILES ${PAGE_FILES})
+list(TRANSFORM SITE_FILES REPLACE ".*/" "")
+list(APPEND SITE_FILES zelmaro.js zelmaro.wasm)
+list(JOIN SITE_FILES "," SITE_FILE_NAMES)
 add_executable(zelmaro src/main_web.cpp src/run.cpp)
 target_link_libraries(zelmaro PRIVATE zelmaro_autoplay zelmaro_web)
 set_target_properties(zelmaro PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${SITE}
-                      LINK_DEPENDS "${WEB_LIBRARY};${WEB_RECORDS};${WEB_LANGUAGE};${WEB_REPLAYS};${PAGE_FILES};${PROJECT_SOURCE_DIR}/web/service-worker.js")
+                      LINK_DEPENDS "${WEB_LIBRARY};${WEB_SCRIPTS};${PAGE_FILES};${PROJECT_SOURCE_DIR}/web/service-worker.js")
 # The game's waits sleep through Asyncify, so the page stays alive; its store of the frames
 # asleep holds the deepest wait with room to spare. The end of the program is a C++ exception,
 # as on the desktop. No Emscripten port is used: they would download at build time. Each pre-js
 # is one SHELL: option, as CMake would merge a repeated --pre-js into one.
+list(TRANSFORM WEB_SCRIPTS PREPEND "SHELL:--pre-js " OUTPUT_VARIABLE PRE_JS)
 target_compile_options(zelmaro_common PUBLIC -fexceptions)
 target_link_options(zelmaro PRIVATE
   # The memory grows as a replay file needs it: the file system holds the file, the reader its text.
@@ -34,9 +40,12 @@ target_link_options(zelmaro PRIVATE
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['web_sleep']" -sENVIRONMENT=web
   -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_records_refusal']"
-  --js-library ${WEB_LIBRARY} "SHELL:--pre-js ${WEB_RECORDS}" "SHELL:--pre-js ${WEB_LANGUAGE}" "SHELL:--pre-js ${WEB_REPLAYS}")
-# The service worker's cache is named by the build: a digest of every file it keeps.
+  --js-library ${WEB_LIBRARY} ${PRE_JS})
+# The service worker's cache is named by the build: a digest of every file it keeps. Every file
+# is also written compressed beside itself.
 add_custom_command(TARGET zelmaro POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAGE_FILES} ${SITE}
-  COMMAND ${CMAKE_COMMAND} -DSITE=${SITE} -DWORKER=${PROJECT_SOURCE_DIR}/web/service-worker.js
-          -P ${PROJECT_SOURCE_DIR}/src/platform/web/service_worker.cmake)
+  COMMAND ${CMAKE_COMMAND} -DSITE=${SITE} -DSITE_FILES=${SITE_FILE_NAMES} -DWORKER=${PROJECT_SOURCE_DIR}/web/service-worker.js
+          -P ${PROJECT_SOURCE_DIR}/src/platform/web/service_worker.cmake
+  COMMAND ${CMAKE_COMMAND} -DSITE=${SITE} "-DFILES=${SITE_FILE_NAMES},service-worker.js"
+          -P ${PROJECT_SOURCE_DIR}/src/platform/web/compress_site.cmake)
