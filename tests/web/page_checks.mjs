@@ -147,7 +147,7 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
     // Fifty kept games: the list opens over the page, scrolls by itself, the picture keeps its
     // size, and play holds while it is open.
     await open(device, '?speed=10');
-    const replay = fs.readFileSync(path.join(sourceDir, 'tests/replays/losses.replay'));
+    const replay = fs.readFileSync(path.join(sourceDir, 'tests/e2e/fixtures/replays/losses.replay'));
     await page.evaluate((bytes) => {
       try { FS.mkdir('/data/replays'); } catch { /* there already */ }
       for (let i = 0; i < 50; ++i)
@@ -211,7 +211,7 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
     // A watched replay: the viewer's controls hold it, go on, make it faster and slower, end
     // it; then only "Play again" is there, without the replay's notice.
     await Promise.all([page.waitForNavigation(),
-      (await page.$('#upload-replay')).uploadFile(path.join(sourceDir, 'tests/replays/losses.replay'))]);
+      (await page.$('#upload-replay')).uploadFile(path.join(sourceDir, 'tests/e2e/fixtures/replays/losses.replay'))]);
     const notice = (want) => page.waitForFunction((want) => {
       const shown = document.getElementById('game-notice');
       return !shown.hidden && shown.textContent === want;

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "common/cp866.h"
+#include "common/gap_clock.h"
 #include "common/palette.h"
 #include "platform/backend.h"
 #include "platform/sdl/frame_expansion.h"
@@ -36,7 +37,6 @@
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
 constexpr double TONE_CHECK_SECONDS = 0.1;   // while tones sound, how often a wait looks whether they are over
-constexpr double GAP_SECONDS = 1;   // time lost beyond a wait, longer than this, is a gap (a sleeping machine)
 constexpr double WORLD_NOTE_SECONDS = 10;   // the world table's word on a game, in the title
 
 struct SdlState {
@@ -59,12 +59,7 @@ struct SdlState {
     bool focus = true;
     double start_seconds = 0;         // local seconds since midnight when the display opened
     double start_boot_seconds = 0;    // the boot clock then
-    // The clock leaves out the gaps: a gap is a held game (the focus lost, until the next key),
-    // so the game never sees its clock jump while play runs.
-    double last_boot_seconds = 0;     // the boot clock at the last reading
-    double waited_until = 0;          // the boot clock until which the last wait meant to sleep
-    double gaps_seconds = 0;          // left out of the clock
-    bool after_gap = false;
+    GapClock gaps;                    // of the boot clock
     Uint32 wake_event = 0;            // pushed by the world link's thread
     SDL_Rect windowed{};              // the window's place and size before full screen
     TitleNote title_note;
@@ -80,14 +75,7 @@ static double boot_seconds() {
 }
 
 static double sdl_clock_seconds() {
-    const double now = boot_seconds();
-    const double lost = now - std::max(sdl.last_boot_seconds, sdl.waited_until);
-    if (sdl.last_boot_seconds > 0 && lost > GAP_SECONDS) {
-        sdl.gaps_seconds += lost;
-        sdl.after_gap = true;
-    }
-    sdl.last_boot_seconds = now;
-    return sdl.start_seconds + (now - sdl.start_boot_seconds) - sdl.gaps_seconds;
+    return sdl.start_seconds + read_gap_clock(&sdl.gaps, boot_seconds()) - sdl.start_boot_seconds;
 }
 
 static double local_seconds_since_midnight() {
@@ -324,7 +312,7 @@ static void handle_event(const SDL_Event& event) {
                 render_window();
             break;
         case SDL_KEYDOWN: {
-            sdl.after_gap = false;
+            sdl.gaps.after_gap = false;
             SDL_Keycode key = event.key.keysym.sym;
             bool alt_enter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
             const WindowSettings before = sdl.options;
@@ -353,7 +341,7 @@ static void handle_event(const SDL_Event& event) {
         default:
             if (std::optional<PadButton> button = gamepad_button(event)) {
                 sdl.keys.push_back(*button);
-                sdl.after_gap = false;
+                sdl.gaps.after_gap = false;
             }
             break;
     }
@@ -363,13 +351,13 @@ static void handle_event(const SDL_Event& event) {
 // alone may last any time: no gap.
 static bool wait_for_event(double wake_seconds, SDL_Event* event) {
     if (std::isinf(wake_seconds)) {
-        sdl.waited_until = INFINITY;
+        sleep_on_gap_clock(&sdl.gaps, INFINITY);
         const bool came = SDL_WaitEvent(event);
-        sdl.waited_until = boot_seconds();
+        wake_on_gap_clock(&sdl.gaps, boot_seconds());
         return came;
     }
     const double wait_ms = std::min(std::ceil((wake_seconds - sdl_clock_seconds()) * 1000), 1e6);
-    sdl.waited_until = sdl.last_boot_seconds + std::max(wait_ms, 0.0) / 1000;
+    sleep_on_gap_clock(&sdl.gaps, std::max(wait_ms, 0.0) / 1000);
     return wait_ms > 0 && SDL_WaitEventTimeout(event, static_cast<int>(wait_ms));
 }
 
@@ -407,7 +395,7 @@ static void sdl_idle(double next_tick_seconds) { serve_window(sdl.keys.empty() ?
 
 static void sdl_wait_until(double clock_seconds) { serve_window(clock_seconds); }
 
-static MachineState sdl_machine_state() { return {sdl.quit, 0, sdl.focus && !sdl.after_gap, true}; }
+static MachineState sdl_machine_state() { return {sdl.quit, 0, sdl.focus && !sdl.gaps.after_gap, true}; }
 
 static void sdl_close() {
     close_tone_output();

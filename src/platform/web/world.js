@@ -268,18 +268,22 @@ Zelmaro.world = (function() {
   });
   byId('close-world').addEventListener('click', function() { byId('world-panel').close(); });
 
-  // A world server answers its table at the page's own address (or at the one the player's
-  // choices name): only then is there a world table to show.
-  var named = choices.get('world-server');
-  var found = named ? named.replace(/\/?$/, '/') : '';
-  fetch(found + 'api/table?limit=1', {cache: 'no-store'}).then(function(response) {
-    return response.ok ? response.json() : null;
-  }).then(function(body) {
-    if (!body || !Array.isArray(body.entries)) return;
-    server = found;
+  // The world server that served the page marks its answers as its API's, for pages served
+  // elsewhere (a plain web server does not, and is asked nothing more); or the player's choices
+  // name one.
+  function found(address) {
+    server = address;
     byId('world-table').hidden = false;
     askTime();
-  }, function() {});
+  }
+  var named = choices.get('world-server');
+  if (named) {
+    found(named.replace(/\/?$/, '/'));
+  } else {
+    fetch('manifest.webmanifest').then(function(response) {
+      if (/Retry-After/.test(response.headers.get('Access-Control-Expose-Headers') || '')) found('');
+    }, function() {});
+  }
 
   return {serverTime: serverTime, openSession: openSession, sendGame: sendGame, session: sessionId};
 })();
