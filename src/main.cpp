@@ -212,8 +212,9 @@ static const Option REPLAY_OPTIONS[] = {
      },
      "",
      "play a replay headless at full speed, with its own record table, and\n"
-     "print its result; exit status 0 when it (and the name typed, where the\n"
-     "replay holds the name window) is the one recorded, 3 when not"},
+     "print its result and the clock's longest step in play; exit status 0\n"
+     "when the result (and the name typed, where the replay holds the name\n"
+     "window) is the one recorded, 3 when not"},
     {"final-snapshot", " FILE", Mode::ANY, false,
      [](Options* o, std::string_view value) {
          o->final_snapshot = std::filesystem::absolute(value).string();

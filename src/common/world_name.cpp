@@ -4,10 +4,9 @@
 #include "common/cp866.h"
 
 static bool in_world_alphabet(unsigned char code) {
-    return (code >= 0x20 && code < 0x7F && code != '"') ||   // the blank and printable ASCII; the
-                                                              // table file's quote never
-           (code >= 0x80 && code <= 0xAF) ||                  // А to п
-           (code >= 0xE0 && code <= 0xF1);                    // р to я, Ё, ё
+    return (code >= 0x20 && code < 0x7F) ||   // the blank and printable ASCII
+           (code >= 0x80 && code <= 0xAF) ||  // А to п
+           (code >= 0xE0 && code <= 0xF1);    // р to я, Ё, ё
 }
 
 std::string world_name_fault(std::string_view utf8) {

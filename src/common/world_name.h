@@ -1,5 +1,5 @@
-// The player's name on the world table: what the game's own name window can type, and what the
-// server takes.
+// The player's name on the world table, as the server takes it and the game and the page check
+// it before they send it.
 #pragma once
 
 #include <string>
@@ -7,6 +7,6 @@
 
 constexpr size_t WORLD_NAME_LONGEST = 8;
 
-// "" when the UTF-8 text is a world name: 1 to 8 characters of the blank, printable ASCII but the
-// double quote, and the Cyrillic letters, not all blanks; otherwise what is wrong with it.
+// "" when the UTF-8 text is a world name: 1 to 8 characters of code page 866's letters (Latin and
+// Cyrillic), digits, the blank and printable ASCII, not all blanks; otherwise why not.
 std::string world_name_fault(std::string_view utf8);

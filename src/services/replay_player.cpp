@@ -2,6 +2,7 @@
 // clock's steps by the machine's.
 #include "services/replay_player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -35,6 +36,9 @@ struct Player {
     bool stopped = false, ran_out = false, closed = false;
     bool diverged = false;
     uint64_t divergence = 0;
+    bool last_in_play = false;     // the reading before was taken while play ran
+    double unsettled_step = 0;     // the longest step in play since the last look at the focus
+    double longest_play_step = 0;
 };
 
 static Player player;
@@ -107,6 +111,21 @@ static void apply_items(PlayedReading* reading) {
     }
 }
 
+// The clock's step to this reading counts when this reading and the one before were taken while
+// play ran. A backend tells the focus lost after the machine slept, so a step that the game's next
+// look at the focus finds lost is the held game's.
+static void measure_play_step(ReadingKind kind, double ticks_before, const PlayedReading& reading) {
+    const bool in_play = screen.context.showing == Showing::PLAY_RUNNING;
+    if (in_play && player.last_in_play)
+        player.unsettled_step = std::max(player.unsettled_step, reading.clock_ticks - ticks_before);
+    if (kind == ReadingKind::FOCUS && !reading.focus) player.unsettled_step = 0;
+    if (kind == ReadingKind::FOCUS || !in_play) {
+        player.longest_play_step = std::max(player.longest_play_step, player.unsettled_step);
+        player.unsettled_step = 0;
+    }
+    player.last_in_play = in_play;
+}
+
 PlayedReading next_played_reading(ReadingKind kind) {
     PlayedReading reading;
     player.clock_moved = false;
@@ -116,6 +135,7 @@ PlayedReading next_played_reading(ReadingKind kind) {
         reading.focus = player.focus;
         return reading;
     }
+    const double ticks_before = player.ticks;
     apply_items(&reading);
     // A key where the game read none: it went another way, and ends there.
     if ((!reading.key.empty() || reading.button) && kind != ReadingKind::KEY && !player.diverged) {
@@ -129,6 +149,7 @@ PlayedReading next_played_reading(ReadingKind kind) {
     ++player.reading;
     reading.clock_ticks = player.ticks;
     reading.focus = player.focus;
+    measure_play_step(kind, ticks_before, reading);
     return reading;
 }
 
@@ -167,3 +188,4 @@ std::optional<uint64_t> playback_divergence() {
     return player.diverged ? std::optional(player.divergence) : std::nullopt;
 }
 uint64_t playback_readings() { return player.reading; }
+double playback_longest_play_step() { return std::max(player.longest_play_step, player.unsettled_step); }

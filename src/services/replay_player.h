@@ -46,3 +46,6 @@ bool playback_closed();
 std::optional<uint64_t> playback_divergence();
 // Readings handed out so far.
 uint64_t playback_readings();
+// The longest step of the clock, in ticks, between two readings taken while play ran (the
+// context PLAY_RUNNING), but for a step that the game's next look at the focus found lost.
+double playback_longest_play_step();

@@ -198,6 +198,9 @@ static void end_replay(PlaybackEnd how, int exit_status) {
         const std::string name = name_verdict(how, readings, &name_differs);
         if (!name.empty()) std::printf("%s\n", name.c_str());
     }
+    // The replay cannot tell which readings were in play; the game played from it can.
+    const double step = playback_longest_play_step();
+    std::printf("the clock's longest step in play: %.0f tick%s\n", step, step == 1 ? "" : "s");
     std::fflush(stdout);
     if (replays.paced) {
         // The last picture stays until a key, the title saying how it ended.

@@ -37,7 +37,7 @@ replay=$(ls rec/game-*.replay | tail -n 1)
 grep -q '[0-9]pup' "$replay" && grep -q '^name =ABЯ9$\|^name =AB%9F9$' "$replay" || fail "the replay's name window: $(tail -n 3 "$replay")"
 status=0
 "$zelmaro" --verify "$replay" > verify.log || status=$?
-[ "$status" -eq 0 ] && [ "$(tail -n 1 verify.log)" = "the name is the one recorded" ] ||
+[ "$status" -eq 0 ] && [ "$(sed -n 3p verify.log)" = "the name is the one recorded" ] ||
     fail "the pad's name did not verify: status $status, $(cat verify.log)"
 
 # "ABЯ9" in code page 866 at place 1 with its total, the shipped place 1 now place 2.

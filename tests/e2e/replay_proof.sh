@@ -8,6 +8,9 @@
 source "$(dirname "$0")/common.bash" "$@"
 fixtures="$source_dir/tests/e2e/fixtures/replays"
 
+# The clock's longest step in play, the last line, of a game in which nothing jumped.
+one_tick="the clock's longest step in play: 1 tick"
+
 # verify FILE STATUS LINE...: --verify ends with STATUS and prints exactly these lines.
 verify() {
     local file=$1 expected=$2 status=0
@@ -24,12 +27,12 @@ result=$(sed -n 's/^result finished level 4 lost \([0-9]\) steps \([0-9]*\),\([0
 [ -n "$result" ] || fail "the autoplay's game did not finish: $(grep '^result' "$game")"
 name=$(sed -n 's/^name //p' "$game")
 [ "$(tail -n 2 "$game" | head -n 1 | grep -o '0k%0D$')" = "0k%0D" ] || fail "the name window's Enter is not the last item"
-verify "$game" 0 "$result" "the result is the one recorded" "the name is the one recorded"
+verify "$game" 0 "$result" "the result is the one recorded" "the name is the one recorded" "$one_tick"
 
 # Another name in the name line, or typed by other keys: the name differs, status 3.
 sed 's/^name =.*/name =%80%80%80/' "$game" > renamed.replay
 verify renamed.replay 3 "$result" "the result is the one recorded" \
-    "differs from the recorded name: typed $name, recorded =%80%80%80"
+    "differs from the recorded name: typed $name, recorded =%80%80%80" "$one_tick"
 last_key=$(tail -n 2 "$game" | head -n 1 | grep -o '0k%[0-9A-F][0-9A-F] [^k]*0k%0D$' | cut -d' ' -f1)
 [ -n "$last_key" ] || fail "no key before the name's Enter"
 awk -v key="$last_key" 'found && /0k%0D$/ && !done { sub(key, "0k%41"); done = 1 } /^result/ { found = 1 } { print }' \
@@ -40,16 +43,16 @@ status=0
 [ "$status" -eq 3 ] && grep -q '^differs from the recorded name: typed =' retyped.log || fail "retyped: $status $(cat retyped.log)"
 # No name line after the name window: the typed name is not the recorded none.
 grep -v '^name' "$game" > unnamed.replay
-verify unnamed.replay 3 "$result" "the result is the one recorded" "differs from the recorded name: typed $name, recorded none"
+verify unnamed.replay 3 "$result" "the result is the one recorded" "differs from the recorded name: typed $name, recorded none" "$one_tick"
 # Ended at its result (as a world game's is sent): whole, and no name to prove.
 sed -n '1,/^result/p' "$game" > at_result.replay
-verify at_result.replay 0 "$result" "the result is the one recorded"
+verify at_result.replay 0 "$result" "the result is the one recorded" "$one_tick"
 # Closed in the name window: its readings up to the close, and no name.
 grep -v '^name' "$game" | sed '$s/ 0k%0D$//' > closed_in_name.replay
-verify closed_in_name.replay 0 "$result" "the result is the one recorded"
+verify closed_in_name.replay 0 "$result" "the result is the one recorded" "$one_tick"
 # A replay of the first format holds no name window: its result verifies, its name is not proved.
 verify "$fixtures/autoplay.replay" 0 "$(cat "$fixtures/autoplay.result")" "the result is the one recorded" \
-    "the name is not proved: the replay holds no readings of the name window"
+    "the name is not proved: the replay holds no readings of the name window" "$one_tick"
 
 # A game ended by a closed window (the script's quit): its result verifies; a changed one not.
 printf '0.5 key space\n1.0 key enter\n3.2 key up\n4.0 quit\n' > closed.txt
@@ -57,12 +60,12 @@ printf '0.5 key space\n1.0 key enter\n3.2 key up\n4.0 quit\n' > closed.txt
 closed=$(ls closed/game-*.replay)
 grep -q '^result closed level 1 lost 0 steps - total 0 ' "$closed" || fail "closed: $(grep '^result' "$closed")"
 closed_result="closed on field 1: 0 fields passed, 0 mowers lost, steps none, total 0"
-verify "$closed" 0 "$closed_result" "the result is the one recorded"
+verify "$closed" 0 "$closed_result" "the result is the one recorded" "$one_tick"
 sed 's/^result closed level 1 lost 0 steps - total 0 /result closed level 1 lost 0 steps - total 7 /' "$closed" > closed7.replay
-verify closed7.replay 3 "$closed_result" "differs from the recorded result: total 0, recorded 7"
+verify closed7.replay 3 "$closed_result" "differs from the recorded result: total 0, recorded 7" "$one_tick"
 # The readings run out before the game's end: the result as it stood, and why it differs.
 sed 's/^result closed \(.*\) readings [0-9]*$/result abandoned \1 readings 50000/' "$closed" > ran_out.replay
-verify ran_out.replay 3 "$closed_result" "differs from the recorded result: the game went on past the recorded end (reading 50000)"
+verify ran_out.replay 3 "$closed_result" "differs from the recorded result: the game went on past the recorded end (reading 50000)" "$one_tick"
 # A key where the game read none: it went another way, and the check ends there.
 sed '13s/^0k%0D 11t29 /0k%0D 4k%00H 7t29 /' "$closed" > astray.replay
 status=0
@@ -70,6 +73,26 @@ status=0
 [ "$status" -eq 3 ] && [ "$(head -n 1 astray.log)" = "$closed_result" ] &&
     grep -qx 'differs from the recorded result: the game did not read the key of reading 4' astray.log ||
     fail "a key the game did not read: status $status, $(cat astray.log)"
+
+# The clock's steps in play: a jump while the mower runs is told, and the result is still the
+# recorded one; a jump while the game is held (by Pause, or the focus lost) is not, nor one the
+# game's next look at the focus finds lost (a machine that slept), nor the readings after the result.
+sed '465s/ 166t 165t 162t 166t$/ 166t 165t 162t60 166t/' "$fixtures/autoplay.replay" > jump.replay
+verify jump.replay 0 "$(cat "$fixtures/autoplay.result")" "the result is the one recorded" \
+    "the name is not proved: the replay holds no readings of the name window" "the clock's longest step in play: 60 ticks"
+sed '13s/ 0k%00E 2t 1t\*20 2k%20 / 0k%00E 2t 1t*19 1t200 2k%20 /; 14s/ 4f0 2t / 4f0 2t200 /' \
+    "$fixtures/pause_focus.replay" > held_jumps.replay
+sed '14s/ 4t 3t 4f0 / 4t 3t 3t200 1f0 /' "$fixtures/pause_focus.replay" > slept.replay
+sed '14s/ 4t 3t 4f0 / 4t 3t200 4f0 /' "$fixtures/pause_focus.replay" > woke_in_play.replay
+sed '/^result/,$s/ 54t / 54t500 /' "$game" > name_window_jump.replay
+for jumped in held_jumps slept woke_in_play name_window_jump; do
+    grep -q 't[25]00 ' "$jumped.replay" || fail "$jumped: no jump made"
+done
+paused="$(cat "$fixtures/pause_focus.result")"
+verify held_jumps.replay 0 "$paused" "the result is the one recorded" "$one_tick"
+verify slept.replay 0 "$paused" "the result is the one recorded" "$one_tick"
+verify woke_in_play.replay 0 "$paused" "the result is the one recorded" "the clock's longest step in play: 200 ticks"
+verify name_window_jump.replay 0 "$result" "the result is the one recorded" "the name is the one recorded" "$one_tick"
 
 # What no game can have read, and first lines not whole: status 2 and the reader's reason.
 head12() { head -n 12 "$closed"; }

@@ -32,7 +32,8 @@ status=0
 "$zelmaro" --verify "$replay" --final-snapshot verified.png > verify.log || status=$?
 [ "$status" -eq 0 ] || fail "verify: exit status $status"
 [ "$(cat verify.log)" = "abandoned on field 1: 0 fields passed, 0 mowers lost, steps none, total 0
-the result is the one recorded" ] || fail "verify said: $(cat verify.log)"
+the result is the one recorded
+the clock's longest step in play: 1 tick" ] || fail "verify said: $(cat verify.log)"
 cmp -s verified.png before_escape.png || fail "the verified last picture is not the one before Escape"
 # Headless playback at the replay's pace: the script's snapshots, the audio log with the start tune.
 printf '2.0 snapshot playing.png\n30 quit\n' > watch.txt

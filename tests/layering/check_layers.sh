@@ -3,6 +3,8 @@
 #   common <- platform/backend.h <- services <- game, records <- shell <- autoplay <- run.cpp <- main.cpp (main_web.cpp in the browser),
 # and the backends (platform/sdl, platform/headless, platform/web) and the world link
 # (platform/world) see only the door and common.
+# The world table's server (server/, above the services: it reads replays and leaves the playing
+# to the game's own program) is seen only by its main, main_server.cpp.
 # Nor do the files of one folder include one another in a circle (a file's .h and .cpp count as
 # one, and X_internal.h, the inside of X shared by X's own files, counts as X). Checks SRC, then copies of it with an upward include and with a circle planted, which
 # must both be caught.
@@ -24,8 +26,9 @@ allowed_for() {
         records/*) echo "$door services/ records/" ;;
         shell/*) echo "$door services/ game/ records/ shell/" ;;
         autoplay/*) echo "$door services/ game/ records/ shell/ autoplay/" ;;
+        server/*) echo "$door services/ server/" ;;
         run.*) echo "$door services/ game/ records/ shell/ autoplay/ run.h" ;;   # the mains' common tail
-        main.cpp | main_web.cpp) echo "" ;;   # the top sees everything
+        main.cpp | main_web.cpp | main_server.cpp) echo "" ;;   # the tops see everything
         *) echo "UNKNOWN" ;;
     esac
 }
@@ -36,7 +39,7 @@ check() {
     while IFS= read -r file; do
         relative=${file#"$src"/}
         allowed=$(allowed_for "$relative")
-        [[ "$relative" == main.cpp || "$relative" == main_web.cpp ]] && continue
+        [[ "$relative" == main.cpp || "$relative" == main_web.cpp || "$relative" == main_server.cpp ]] && continue
         if [ "$allowed" = UNKNOWN ]; then
             echo "$relative: a file outside every layer"
             bad=1
@@ -86,6 +89,14 @@ cp -r "$src/." "$planted"
 echo '#include "shell/program_flow.h"' >> "$planted/services/screen.h"
 if check "$planted" > /dev/null; then
     echo "the check missed an include of the shell planted in the services"
+    exit 1
+fi
+
+rm -rf "$planted"/*
+cp -r "$src/." "$planted"
+echo '#include "platform/headless/headless.h"' >> "$planted/server/storage.h"
+if check "$planted" > /dev/null; then
+    echo "the check missed an include of a backend planted in the server"
     exit 1
 fi
 

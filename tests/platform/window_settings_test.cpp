@@ -100,7 +100,7 @@ TEST_F(SettingsFile, AMalformedFileGivesTheDefaultsAndOneWarning) {
                                   "world = file:///etc/passwd\n", "world = http://host/api?x=1\n", "world = http://\n",
                                   "world = http://a b\n", "world = ftp://host\n",
                                   // a name the name window can type, of 1 to 8 characters
-                                  "world-name = \n", "world-name = NINECHARS\n", "world-name = a\"b\n",
+                                  "world-name = \n", "world-name = NINECHARS\n",
                                   "world-name =    \n", "world-name = ╬\n"}) {
         write(bad);
         std::string warning;

@@ -80,9 +80,9 @@ sleep 1   # the server's time is told
 key space
 until_shown 5 menu_shown || fail "no main menu"
 lose_four_mowers
+key space   # the game is lost: the result is known, and sent
 until_title 20 "Zelmaro — refused: not a finished game" ||
     fail "the title is $(xdotool getwindowname "$window")"
-key space
 sleep 1
 key space space Escape
 stop_window 10 || fail "the program did not end after Escape in the menu"

@@ -113,7 +113,7 @@ static const Setting SETTINGS[] = {
          s->world_name = v;
          return true;
      },
-     "1 to 8 characters that the name window can type (letters, digits, signs but \"), not all blanks"},
+     "1 to 8 letters (Latin or Cyrillic), digits, blanks or printable signs, not all blanks"},
 };
 
 static const Setting* setting_named(std::string_view name) {

@@ -12,8 +12,8 @@ Zelmaro.world = (function() {
   var VERDICT_ASKED_EVERY_MS = 500;
   var VERDICT_QUESTIONS = 240;
   var OUTCOME_SHOWN_MS = 8000;
-  // The name window's alphabet: the blank, printable ASCII but the double quote, the Cyrillic letters.
-  var WORLD_NAME = /^[ !#-~А-яЁё]{1,8}$/;
+  // The world name's alphabet: the blank, printable ASCII, the Cyrillic letters.
+  var WORLD_NAME = /^[ -~А-яЁё]{1,8}$/;
   var byId = function(id) { return document.getElementById(id); };
   var choices = Zelmaro.choices;
 
@@ -142,7 +142,7 @@ Zelmaro.world = (function() {
   }
 
   function nameFault(name) {
-    if (!WORLD_NAME.test(name)) return 'A name of 1 to 8 letters, digits, blanks or signs (but ").';
+    if (!WORLD_NAME.test(name)) return 'A name of 1 to 8 letters, digits, blanks or signs.';
     return name.trim() ? '' : 'A name that is not all blanks.';
   }
 
