@@ -36,6 +36,7 @@ const clock = setInterval(writeClock, 50);
 
 const server = spawn(serverBuild, ['--clock-file', clockFile, '--listen', '127.0.0.1:0', '--game', zelmaro,
                                    '--data', path.join(work, 'server'), '--site', site], {stdio: ['ignore', 'ignore', 'pipe']});
+process.on('exit', () => server.kill('SIGKILL'));   // also when a check throws
 let serverLog = '';
 const url = await new Promise((resolve, reject) => {
   server.stderr.on('data', (data) => {
@@ -154,12 +155,12 @@ for (let loss = 1; loss <= 4; ++loss) {
 if (!await outcome('^World table: refused: not a finished game$', 30)) fail(`the lost game: "${await outcomeText()}"`);
 
 // The server stopped: the game plays, and the page says why it was no world game.
-server.kill();
+server.kill('SIGKILL');
 await sleep(1);
 if (!await tapUntil('menu')) fail('no main menu after the lost game');
 await tap();
 if (!await showingIs('play', 10)) fail('without the server no game plays');
-if (!await outcome('^World table: not a world game: the world server cannot be reached$', 10))
+if (!await outcome('^World table: not a world game: the world server cannot be reached$', 15))
   fail(`without the server: "${await outcomeText()}"`);
 
 clearInterval(clock);

@@ -12,6 +12,7 @@ Zelmaro.world = (function() {
   var VERDICT_ASKED_EVERY_MS = 500;
   var VERDICT_QUESTIONS = 240;
   var OUTCOME_SHOWN_MS = 8000;
+  var REQUEST_TIMEOUT_MS = 10000;   // a request still unanswered then is given up
   // The world name's alphabet: the blank, printable ASCII, the Cyrillic letters.
   var WORLD_NAME = /^[ -~А-яЁё]{1,8}$/;
   var byId = function(id) { return document.getElementById(id); };
@@ -38,7 +39,8 @@ Zelmaro.world = (function() {
 
   // The answer as {status, body}; status 0 when none came.
   function ask(path, options) {
-    return fetch(server + 'api/' + path, Object.assign({cache: 'no-store'}, options || {})).then(function(response) {
+    var asked = Object.assign({cache: 'no-store', signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS)}, options || {});
+    return fetch(server + 'api/' + path, asked).then(function(response) {
       return response.json().catch(function() { return {}; }).then(function(body) {
         return {status: response.status, body: body};
       });
