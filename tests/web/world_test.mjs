@@ -1,6 +1,7 @@
 // The world table in the browser, at a phone's size and by touch, on the page that the world
 // server (as its tests build it, on a clock the test sets) serves with the browser build:
-// - the player turns sending on in the "World table" view, with a name;
+// - a first finished game asks once whether to send the games that follow, and under which name,
+//   asking the server nothing of the player's games before the answer; the view shows the choice;
 // - a whole finished game (the fixture), handed to the page's world link as a game hands it,
 //   opens its session at its start and is sent at its end: "sent", then "world place 1" over the
 //   picture; the view shows it as the player's best, and Watch plays it;
@@ -91,13 +92,28 @@ const tapUntil = async (what) => {
 await page.goto(url);
 await page.waitForSelector('#world-table:not([hidden])', {timeout: 20e3}).catch(() => fail('no "World table" on the page'));
 
-// Sending on, by touch, in the view.
+// A first finished game of the player's (the fixture, handed over as the game hands it) brings
+// the question once the game is over, in the main menu; nothing about the player's games was
+// asked of the server before the answer. Yes, by touch, with a name.
+const asked = [];
+page.on('request', (request) => {
+  if (/\/api\/(time|sessions|games)/.test(request.url())) asked.push(request.url());
+});
+const replayText = fs.readFileSync(fixture, 'latin1');
+await page.evaluate((text) => Zelmaro.world.sendGame(text), replayText);
+if (!await tapUntil('menu')) fail('no main menu after the taps');
+await page.waitForSelector('#world-ask[open]', {timeout: 5e3}).catch(() => fail('no question after a first finished game'));
+if (asked.length) fail(`asked before the player agreed: ${asked.join(', ')}`);
+await tapOn('#world-ask-name');
+await page.keyboard.type('Тест');
+await tapOn('#world-ask-yes');
+if (await page.evaluate(() => localStorage.getItem('zelmaro-world') + ' ' + localStorage.getItem('zelmaro-world-name')) !== 'on Тест')
+  fail('the answer was not kept');
+// The view shows the choice, which can be changed there.
 await tapOn('#world-table');
 await page.waitForSelector('#world-panel[open]', {timeout: 5e3}).catch(() => fail('the view did not open'));
-await tapOn('#world-send');
-await tapOn('#world-name');
-await page.keyboard.type('Тест');
-await tapOn('#world-save');
+if (!await page.$eval('#world-send', (box) => box.checked) || await page.$eval('#world-name', (field) => field.value) !== 'Тест')
+  fail('the view does not show the choice');
 await tapOn('#close-world');
 // The server's time is asked once sending is on.
 await page.waitForFunction(() => !Number.isNaN(Zelmaro.world.serverTime()), {timeout: 10e3})
@@ -113,7 +129,6 @@ await page.waitForFunction(() => Zelmaro.world.session() !== '', {timeout: 10e3}
   .catch(() => fail('the finished game got no session'));
 heldAt = midnight + Math.floor(last * 1000 / 18.2) + 1000;
 writeClock();
-const replayText = fs.readFileSync(fixture, 'latin1');
 await page.evaluate((text) => Zelmaro.world.sendGame(text), replayText);
 if (!await outcome('^World table: sent$', 10)) fail(`the finished game: "${await outcomeText()}", not "sent"`);
 if (!await outcome('^World table: world place 1$', 30)) fail(`the finished game: "${await outcomeText()}"`);
