@@ -5,7 +5,8 @@
 #   placed; --world-table prints it and --watch-place 1 plays it in the window;
 # - a player's game in the window takes the server's time, opens a session at its Enter, is
 #   sent at its result and refused with the server's reason in the title and on standard error;
-#   its kept replay names its session and verifies;
+#   its kept replay names its session and verifies; the autoplay's game, taken over by the
+#   player's key, is none;
 # - a gap (the program stopped for two seconds) holds play;
 # - with the server unreachable the game plays as without --world, and says why it was not sent.
 # Usage: world_window.sh ZELMARO SERVER_BUILD PNG_PROBE LINK_PROBE SOURCE_DIR
@@ -97,6 +98,17 @@ start=$(sed -n 's/^clock //p' "$replay")
 expected=$(( ($(date +%s) + AHEAD_MS / 1000) % 86400 * 182 / 10 ))
 [ $(( (expected - start + 1572480) % 1572480 )) -lt $((182 * 6)) ] ||
     fail "the game started at tick $start, the server's time is near $expected"
+
+# ---- The autoplay's game is no world game, also when the player's key takes it over ----
+start_window "$zelmaro" --data-dir "$work/data" --mute --autoplay --world "$url" --world-name "Pётр"
+until_shown 40 field_running || fail "the autoplay started no game"
+key Up   # the player takes over
+sleep 1
+key Escape
+sleep 2
+kill "$game_pid"
+stop_window 10
+grep -q 'world table' game.log && fail "the autoplay's game went to the world table: $(cat game.log)"
 
 # ---- A gap of two seconds holds play ----
 start_window "$zelmaro" --data-dir "$work/data" --mute
