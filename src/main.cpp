@@ -10,12 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/cp866.h"
 #include "common/listing.h"
 #include "common/numbers.h"
+#include "common/world_name.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/window_settings.h"
+#include "platform/world/world_http.h"
 #include "run.h"
 #include "services/program_end.h"
 #include "services/replay_file.h"
@@ -36,6 +39,7 @@ static const char* SYNOPSIS =
     "               [--lang LANG]\n"
     "       zelmaro [--headless [--script FILE]] --replay FILE | --replay-place N [--final-snapshot FILE]\n"
     "       zelmaro --verify FILE [--final-snapshot FILE]\n"
+    "       zelmaro --world URL --world-table | --watch ID | --watch-place N\n"
     "       zelmaro --help | --version\n"
     "An option's value comes as the next word or after an equals sign: --scale 2 or --scale=2.\n"
     "Mow three fields of grass with as few steps as possible; the ten best totals are kept in\n"
@@ -64,6 +68,9 @@ struct Options {
     int replay_place = 0;        // --replay-place
     bool verify = false;
     std::string final_snapshot;
+    bool world_table = false;
+    std::string watch_id;        // --watch
+    int watch_place = 0;         // --watch-place
 };
 
 // Where an option may be given: any run, the window's only, or headless runs' only.
@@ -223,6 +230,29 @@ static const Option REPLAY_OPTIONS[] = {
      "", "headless or --verify: the last picture of the replay as FILE (.png or .txt)"},
 };
 
+constexpr int WORLD_TABLE_PRINTED = 100;   // the server's longest
+
+static const Option WORLD_OPTIONS[] = {
+    {"world", " URL", Mode::ANY, true, nullptr, "",
+     "send the player's games to the world table of the server at URL\n"
+     "(http://HOST:PORT): the game's clock is the server's time of day, a\n"
+     "session is asked for at the Enter that starts a game, and its result is\n"
+     "sent at once, under --world-name; the title and standard error tell\n"
+     "what became of it. The game never waits for the server"},
+    {"world-name", " NAME", Mode::ANY, true, nullptr, "", "the player's name on the world table, 1 to 8 characters"},
+    {"world-table", "", Mode::ANY, false, [](Options* o, std::string_view) { return o->world_table = true; }, "",
+     "print the world table, all time and this week, and end"},
+    {"watch", " ID", Mode::ANY, false,
+     [](Options* o, std::string_view value) {
+         o->watch_id = value;
+         return !value.empty();
+     }, "a game's id",
+     "play the replay of the world table's game ID, as --replay does"},
+    {"watch-place", " N", Mode::ANY, false,
+     [](Options* o, std::string_view value) { return take_count(value, 1, WORLD_TABLE_PRINTED, &o->watch_place); },
+     "a place from 1 to 100", "play the replay of place N of the world table (all time)"},
+};
+
 static const Option OTHER_OPTIONS[] = {
     {"lang", " LANG", Mode::ANY, true, nullptr, "",
      "the language of the texts on screen: ru (Russian, the default) or en\n"
@@ -275,6 +305,7 @@ static const UsagePart USAGE_PARTS[] = {
      "with its number and exit status 2.\n"},
     {"Autoplay:", AUTOPLAY_OPTIONS, ""},
     {"Replays (every game from the Enter on the menu's game item to its result):", REPLAY_OPTIONS, ""},
+    {"World table (only a player's game is a world game: no autoplay, no playback):", WORLD_OPTIONS, ""},
     {"Other options:", OTHER_OPTIONS, ""},
 };
 
@@ -360,11 +391,15 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
         window_option = window_option || mode == Mode::WINDOW;
         headless_option = headless_option || mode == Mode::HEADLESS;
     }
-    const bool replay = !options->replay_path.empty() || options->replay_place > 0;
+    const bool watch = !options->watch_id.empty() || options->watch_place > 0;
+    const bool replay = !options->replay_path.empty() || options->replay_place > 0 || watch;
     if (options->verify) options->headless = true;
-    if (!options->replay_path.empty() + (options->replay_place > 0) > 1 ||
-        (options->verify && options->replay_place > 0)) {
-        *error = "--replay, --replay-place and --verify each name the one replay to play";
+    if (!options->replay_path.empty() + (options->replay_place > 0) + !options->watch_id.empty() +
+                (options->watch_place > 0) > 1 ||
+        (options->verify && (options->replay_place > 0 || watch))) {
+        *error = "--replay, --replay-place, --watch, --watch-place and --verify each name the one replay to play";
+    } else if (options->world_table && (replay || options->verify || options->autoplay)) {
+        *error = "--world-table prints the table and plays nothing";
     } else if (replay && options->autoplay) {
         *error = "a replay plays on its own: no --autoplay";
     } else if (!options->replay_path.empty() && !options->record_folder.empty()) {
@@ -385,10 +420,68 @@ static bool parse_options(int argc, char** argv, Options* options, std::string* 
     } else if (options->report_games > 0 && !(options->autoplay && options->headless)) {
         *error = "--games needs --headless --autoplay";
     } else if (options->headless && options->headless_options.script_path.empty() &&
-               options->report_games == 0 && !replay) {
+               options->report_games == 0 && !replay && !options->world_table) {
         *error = "--headless needs --script FILE (or --autoplay --games N, or --replay FILE)";
     }
     return error->empty();
+}
+
+// Prints the world table, all time and this week; the exit status.
+static int print_world_table(const std::string& address) {
+    for (const char* period : {"all", "week"}) {
+        std::vector<WorldEntry> entries;
+        std::string error;
+        if (!fetch_world_table(address, period, WORLD_TABLE_PRINTED, &entries, &error)) {
+            std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
+            return EXIT_FATAL;
+        }
+        std::printf("%s\n", std::string_view(period) == "all" ? "World table, all time:" : "World table, this week:");
+        if (entries.empty()) std::printf("  no games yet\n");
+        for (const WorldEntry& entry : entries) {
+            std::string steps;
+            for (int field : entry.field_steps) steps += (steps.empty() ? "" : " ") + std::to_string(field);
+            std::printf("%5d  %s%*s %6d  %-14s %.10s  %s\n", entry.place, entry.name.c_str(),
+                        static_cast<int>(WORLD_NAME_LONGEST - to_cp866(entry.name).size()), "", entry.total,
+                        steps.c_str(), entry.date.c_str(), entry.id.c_str());
+        }
+    }
+    return EXIT_NORMAL;
+}
+
+// The replay of the world game --watch names, or of the place --watch-place names.
+static bool read_world_replay(const Options& options, Replay* replay, std::string* error) {
+    const std::string& address = options.sdl_options.world;
+    std::string id = options.watch_id;
+    if (options.watch_place > 0) {
+        std::vector<WorldEntry> entries;
+        if (!fetch_world_table(address, "all", options.watch_place, &entries, error)) return false;
+        if (static_cast<int>(entries.size()) < options.watch_place) {
+            *error = "the world table has no place " + std::to_string(options.watch_place);
+            return false;
+        }
+        id = entries[options.watch_place - 1].id;
+    }
+    std::string text;
+    if (!fetch_world_replay(address, id, &text, error)) {
+        *error = "the world game " + id + ": " + *error;
+        return false;
+    }
+    if (parse_replay(text, replay, error)) return true;
+    *error = "the world game " + id + " is no replay: " + *error;
+    return false;
+}
+
+// The world link for the player's games: needs the server and a name. A missing name leaves
+// the games unsent, with a word why, and the game as it is.
+static void connect_world(const Options& options) {
+    const WindowSettings& settings = options.sdl_options;
+    if (settings.world.empty() || options.report_games > 0) return;
+    if (settings.world_name.empty()) {
+        std::fprintf(stderr, "zelmaro: the world table needs the player's name (--world-name NAME, or a line\n"
+                             "world-name = NAME in the settings file); the games are not sent\n");
+        return;
+    }
+    install_world_link(settings.world, settings.world_name);
 }
 
 // The replay to play; --verify takes only one that holds its result.
@@ -427,11 +520,23 @@ int main(int argc, char** argv) {
     // The kept replays are looked for among the player's by default.
     if (options.replay_place > 0 && options.data_folder.empty() && options.record_folder.empty())
         options.user_data = true;
+    const bool watch = !options.watch_id.empty() || options.watch_place > 0;
+    if ((options.world_table || watch) && options.sdl_options.world.empty()) {
+        std::fprintf(stderr, "zelmaro: %s needs --world URL (or a line world = URL in the settings file)\n",
+                     options.world_table ? "--world-table" : options.watch_place ? "--watch-place" : "--watch");
+        return EXIT_BAD_OPTIONS;
+    }
+    if (options.world_table) return print_world_table(options.sdl_options.world);
     Replay replay;
     if (!options.replay_path.empty() && !read_replay(options, &replay, &error)) {
         std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
         return EXIT_BAD_OPTIONS;
     }
+    if (watch && !read_world_replay(options, &replay, &error)) {
+        std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
+        return EXIT_FATAL;
+    }
+    if (!watch && options.replay_path.empty() && options.replay_place == 0) connect_world(options);
     if (options.headless) {
         if (!install_headless(options.headless_options, &error)) {
             std::fprintf(stderr, "zelmaro: %s\n", error.c_str());
@@ -452,7 +557,7 @@ int main(int argc, char** argv) {
                            .no_display_hint = no_display_hint,
                            .record_folder = options.record_folder,
                            .keeps_replays = !options.headless,
-                           .replay = options.replay_path.empty() ? nullptr : &replay,
+                           .replay = options.replay_path.empty() && !watch ? nullptr : &replay,
                            .replay_place = options.replay_place,
                            .replay_paced = !options.verify});
     if (!options.final_snapshot.empty() && !write_snapshot(options.final_snapshot, screen_frame(), &error)) {

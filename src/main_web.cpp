@@ -9,6 +9,7 @@
 
 #include "common/regular_file.h"
 #include "platform/web/web_backend.h"
+#include "platform/web/web_world.h"
 #include "records/record_file.h"
 #include "run.h"
 #include "services/replay_file.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zelmaro: ?speed needs a number from 1 to 100; the clock runs at 1\n");
     }
     install_web_backend(clock_speed);
+    // Only a game at the clock's own pace can be a world game.
+    if (clock_speed == 1) install_web_world_link();
     // A replay that cannot be read is told and the game starts as usual.
     Replay replay;
     std::string error;

@@ -1,7 +1,8 @@
 // The only door between the presentation services and the machine: what both sides share (the
 // frame handed over to be shown with what it shows, the keys in inkey form and the pad's
 // buttons, the palette) and the one record of operations that each backend (SDL window,
-// headless test run, browser) fills and main installs once.
+// headless test run, browser) fills and main installs once; and the link to a world table's
+// server, which main installs only when one is named.
 #pragma once
 
 #include <cstdint>
@@ -110,3 +111,29 @@ struct Backend {
 };
 
 extern Backend backend;
+
+// The link to the world table's server. Every operation returns at once: the requests go out
+// in a thread of their own (or the page's), so no poll, step or drawing waits for the network.
+// Without a world server every operation is null and no connection is ever opened.
+struct WorldLink {
+    // The server's time of day (seconds since midnight UTC) as its latest answer told it,
+    // counted on by the machine's clock since; false before any answer.
+    bool (*server_time)(double* seconds_of_day);
+    // A player's game starts from this clock reading, in ticks since midnight: a session is
+    // asked for. False, with the reason told as an outcome, when no answer has come yet to
+    // take the server's time from: the game is then no world game.
+    bool (*open_session)(int64_t start_ticks);
+    // A player's game came to its result: its replay, ending there. A world game's goes to the
+    // server with its session, once the session is given, under the player's world name.
+    void (*send_game)(const std::string& replay);
+    // The session the server gave the world game that started last; false while there is none.
+    bool (*session)(std::string* id);
+    // The next word on the world game for the player ("sent", "world place 17", or why it was
+    // no world game or was refused); false when there is none. Each is also told on standard
+    // error as it comes.
+    bool (*next_outcome)(std::string* text);
+    // Set by the backend: called from the link's thread when an outcome comes, to wake a wait.
+    void (*wake)();
+};
+
+extern WorldLink world_link;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "server/random_id.h"
-#include "server/world_name.h"
+#include "common/world_name.h"
 
 using nlohmann::json;
 

@@ -34,6 +34,13 @@ struct Keyboard {
 
 static Keyboard keyboard;
 
+struct WorldTime {
+    WorldClock clock = WorldClock::BETWEEN_GAMES;
+    double offset_seconds = 0;   // from the machine's clock to the one the game reads
+};
+
+static WorldTime world_time;
+
 // Sets the flag for its lifetime, so it is cleared also when the program ends meanwhile.
 struct Raised {
     bool& flag;
@@ -54,8 +61,33 @@ static void end_if_quit() {
     if (state.quit) end_program(state.exit_status);
 }
 
-// Whole ticks since the midnight before the run; keeps counting past the next midnight.
-static double tick_count() { return std::floor(backend.clock_seconds() * TICKS_PER_SECOND); }
+// Whole ticks since the midnight before the run (with a world link, since the server's
+// midnight); keeps counting past the next midnight.
+static double tick_count() {
+    return std::floor((backend.clock_seconds() + world_time.offset_seconds) * TICKS_PER_SECOND);
+}
+
+// The machine's clock when the game's reaches `ticks`.
+static double machine_seconds_at(double ticks) { return ticks / TICKS_PER_SECOND - world_time.offset_seconds; }
+
+void set_world_clock(WorldClock clock) { world_time.clock = clock; }
+
+// Before a reading of the player's: the server's time, as far as the game may take it now.
+static void keep_world_time() {
+    double server_seconds = 0;
+    if (!world_link.server_time || world_time.clock == WorldClock::OTHER_GAME || !world_link.server_time(&server_seconds))
+        return;
+    const double offset = server_seconds - backend.clock_seconds();
+    if (world_time.clock == WorldClock::BETWEEN_GAMES ||
+        (screen.context.showing == Showing::PLAY_HELD && offset > world_time.offset_seconds))
+        world_time.offset_seconds = offset;
+}
+
+// The ticks of a reading the replay keeps.
+static double reading_ticks() {
+    keep_world_time();
+    return tick_count();
+}
 
 // The name entry takes its letters from Up, Down, Right and A itself.
 static std::string name_entry_key(PadButton button) {
@@ -150,14 +182,14 @@ Input inkey_or_button() {
         if (reading.button) return *reading.button;
         return std::move(reading.key);
     }
-    const double next_change = only_an_event_can_change() ? INFINITY : (tick_count() + 1) / TICKS_PER_SECOND;
+    const double next_change = only_an_event_can_change() ? INFINITY : machine_seconds_at(tick_count() + 1);
     show_changed_screen();
     backend.idle(next_change);
     end_if_quit();
     Input input = typed_input();
     const std::string* key = std::get_if<std::string>(&input);
     keyboard.found_nothing = key && key->empty();
-    note_reading(tick_count());
+    note_reading(reading_ticks());
     if (key)
         note_key(*key);
     else
@@ -195,7 +227,7 @@ void type_key(const std::string& key) { keyboard.typed.push_back(key); }
 bool display_has_focus() {
     if (replay_playing()) return played_reading(ReadingKind::FOCUS).focus;
     const bool focus = backend.machine_state().focus;
-    note_reading(tick_count());
+    note_reading(reading_ticks());
     note_focus(focus);
     return focus;
 }
@@ -204,7 +236,7 @@ bool display_has_focus() {
 static double read_ticks() {
     if (keyboard.typing) return tick_count();
     if (replay_playing()) return played_reading(ReadingKind::CLOCK).clock_ticks;
-    const double ticks = tick_count();
+    const double ticks = reading_ticks();
     note_reading(ticks);
     return ticks;
 }
@@ -228,7 +260,7 @@ void delay(double seconds) {
         end_if_quit();
         if (tick_count() >= target_ticks) return;
         show_changed_screen();
-        backend.wait_until(target_ticks / TICKS_PER_SECOND);
+        backend.wait_until(machine_seconds_at(target_ticks));
     }
 }
 

@@ -34,6 +34,11 @@ Typist current_typist();
 void type_key(const std::string& key);
 // False while the window lacks the keyboard focus.
 bool display_has_focus();
+// With a world link, the clock the game reads is the server's time of day: between games it is
+// taken anew at every reading; a world game's clock runs on by the machine's, and is set forward
+// to the server's only while play is held; any other game's runs on as it started.
+enum class WorldClock { BETWEEN_GAMES, WORLD_GAME, OTHER_GAME };
+void set_world_clock(WorldClock clock);
 // Seconds since midnight, in whole ticks.
 double timer();
 // Whole ticks of the machine's clock since the midnight before the run, as no game reading.

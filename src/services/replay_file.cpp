@@ -182,6 +182,8 @@ std::string format_replay_result(const ReplayResult& result) {
 
 std::string format_replay_name(const std::string& name) { return "name =" + encode_replay_bytes(name) + "\n"; }
 
+std::string format_replay_world(const std::string& session) { return "world =" + encode_replay_bytes(session) + "\n"; }
+
 static std::string tokens_again(std::string_view text) {
     ReplayTokens tokens;
     ReplayItemReader reader{text};
@@ -194,6 +196,7 @@ std::string format_replay(const Replay& replay) {
     std::string text = format_replay_head(replay) + tokens_again(replay.items);
     if (replay.result) text += format_replay_result(*replay.result) + tokens_again(replay.name_items);
     if (replay.player_name) text += format_replay_name(*replay.player_name);
+    if (replay.world_session) text += format_replay_world(*replay.world_session);
     return text;
 }
 
@@ -500,10 +503,25 @@ bool parse_replay(std::string_view text, Replay* replay, std::string* error) {
             replay->player_name = name;
             break;
         }
+        if (first_word(line) == "world") break;
         if (version == 1) return fault("expected the name");
         if (const std::string wrong = count_items(whole_items(line), &count); !wrong.empty()) return fault(wrong);
         replay->name_window_end = count.reading + 1;
         replay->name_items = whole_items(name_items_start.substr(0, text.data() - name_items_start.data()));
+    }
+    // Last, a world game's session: after the name, or in its place.
+    bool world_line = first_word(line) == "world";   // where the name window's items stopped
+    while (!world_line && next_line(&text, &line)) {
+        ++line_number;
+        if (line.empty()) continue;
+        if (first_word(line) != "world") return fault("more after the end of the replay");
+        world_line = true;
+    }
+    if (world_line) {
+        words = words_of(line);
+        std::string session;
+        if (words.size() != 2 || !parse_name(words[1], &session)) return fault("expected the world game's session");
+        replay->world_session = session;
     }
     while (next_line(&text, &line)) {
         ++line_number;

@@ -10,7 +10,8 @@
 
 #include "platform/backend.h"
 
-// Version 2 adds the readings of the name window after the result; version 1 files still play.
+// Version 2 adds the readings of the name window after the result, and last, for a world game,
+// its session; version 1 files still play.
 constexpr int REPLAY_FORMAT_VERSION = 2;
 constexpr std::string_view REPLAY_FORMAT_NAME = "zelmaro-replay";
 constexpr size_t REPLAY_FILE_LIMIT = 4 << 20;
@@ -78,6 +79,7 @@ struct Replay {
     std::string name_items;           // the tokens of the name window, after the result's last reading
     uint64_t name_window_end = 0;     // the reading after the name window's last item
     std::optional<std::string> player_name;   // the name typed for a result that entered the table
+    std::optional<std::string> world_session;   // a world game's: the session the server gave it
 };
 
 // Goes through tokens one item at a time.
@@ -126,6 +128,7 @@ void add_replay_item(ReplayTokens* tokens, const ReplayItem& item);
 void end_replay_tokens(ReplayTokens* tokens);
 std::string format_replay_result(const ReplayResult& result);
 std::string format_replay_name(const std::string& name);
+std::string format_replay_world(const std::string& session);
 // Bytes as the file writes them: outside ! to ~, and %, as %XX.
 std::string encode_replay_bytes(std::string_view bytes);
 // The replay in text, written again from what was read.

@@ -19,12 +19,15 @@ struct Recorder {
     double ticks = 0;            // the clock at the reading before
     bool focus = true;
     bool at_result = false;      // the game's readings are written; the name window's follow
+    std::string to_result;       // what was written up to the result, the result's line included
+    std::optional<std::string> world_session;
 };
 
 static Recorder recorder;
 
 // Writes what is ready; a failure stops the recording, never the game.
 static void write_out(const std::string& text) {
+    if (!recorder.at_result) recorder.to_result += text;
     if (write_all(recorder.fd, text)) return;
     std::fprintf(stderr, "zelmaro: cannot write the replay %s: %s; the game goes on without it\n",
                  recorder.path.c_str(), std::strerror(errno));
@@ -107,11 +110,16 @@ void write_recorded_result(ReplayResult result) {
     recorder.at_result = true;
 }
 
+const std::string& recorded_to_result() { return recorder.to_result; }
+
+void name_world_session(const std::string& session) { recorder.world_session = session; }
+
 void end_recording(const std::optional<std::string>& player_name) {
     if (recorder.fd < 0) return;
     end_replay_tokens(&recorder.tokens);
     if (recorder.at_result) write_out(recorder.tokens.text);   // the name window's readings
     if (player_name && recorder.fd >= 0) write_out(format_replay_name(*player_name));
+    if (recorder.world_session && recorder.fd >= 0) write_out(format_replay_world(*recorder.world_session));
     if (recorder.fd < 0) return;
     // A write that the disk refuses late shows only at the sync or the close.
     // A device or pipe that cannot be synced (EINVAL) holds nothing to lose by it.

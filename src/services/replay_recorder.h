@@ -20,5 +20,10 @@ void note_focus(bool focus);
 // The result (its reading count filled in here), after the items; the file stays open for the
 // name window's readings and the name.
 void write_recorded_result(ReplayResult result);
-// The name window's readings and the name typed for the result, if any; closes the file.
+// The replay as written up to its result, which it ends with (whole, as a world game is sent).
+const std::string& recorded_to_result();
+// A world game's session, written last.
+void name_world_session(const std::string& session);
+// The name window's readings and the name typed for the result, if any, and the world game's
+// session; closes the file.
 void end_recording(const std::optional<std::string>& player_name);

@@ -2,7 +2,11 @@
 // with its result and name, and a playback ended wherever the game ends, with its verdict.
 #include "shell/replay_phases.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -16,6 +20,7 @@
 #include "services/screen.h"
 #include "services/texts.h"
 #include "shell/kept_replays.h"
+#include "shell/world_games.h"
 
 struct Replays {
     bool in_game = false;          // recording or playing a game not yet at its result
@@ -38,30 +43,42 @@ static ReplayResult result_now(ReplayEnd end) {
     return result;
 }
 
-static void begin_game_recording() {
-    if (kept_replays_folder().empty()) return;
-    std::string path, reason;
-    const int fd = create_kept_replay_file(&path, &reason);
+// A world game is recorded also where no replays are kept: into a file of no name, to be sent.
+static int create_unkept_replay_file(std::string* reason) {
+    FILE* file = std::tmpfile();
+    const int fd = file ? ::dup(fileno(file)) : -1;
+    if (fd < 0) *reason = std::strerror(errno);
+    if (file) std::fclose(file);
+    return fd;
+}
+
+static void begin_game_recording(double start_ticks, bool world_game) {
+    const bool kept = !kept_replays_folder().empty();
+    if (!kept && !world_game) return;
+    std::string path = "of the world game", reason;
+    const int fd = kept ? create_kept_replay_file(&path, &reason) : create_unkept_replay_file(&reason);
     if (fd < 0) {
-        std::fprintf(stderr, "zelmaro: cannot create a replay in %s: %s; the game is not recorded\n",
-                     kept_replays_folder().c_str(), reason.c_str());
+        std::fprintf(stderr, "zelmaro: cannot create a replay %s: %s; the game is not recorded\n",
+                     kept ? ("in " + kept_replays_folder()).c_str() : path.c_str(), reason.c_str());
         return;
     }
     Replay head;
     head.program_version = ZELMARO_VERSION;
     head.language = language_name(current_language());
     for (const RecordEntry& entry : record_table) head.table.push_back({entry.record_name, entry.record_steps});
-    begin_recording(fd, path, head, clock_ticks());
+    begin_recording(fd, path, head, start_ticks);
     // Not even the first line: no replay to keep.
-    if (!replay_recording()) remove_kept_replay_file();
+    if (!replay_recording() && kept) remove_kept_replay_file();
 }
 
 static void end_game_recording(const std::optional<std::string>& name) {
     const bool recorded = replay_recording();
+    name_world_game_session();
     end_recording(name);
     replays.awaiting_name = false;
-    if (recorded) prune_kept_replays();
+    if (recorded && !kept_replays_folder().empty()) prune_kept_replays();
     close_kept_folder();
+    end_world_game();
 }
 
 // How a playback ends: at the game's result, after the name window, or with the program.
@@ -84,6 +101,7 @@ static void game_result(ReplayEnd end) {
         end_replay(PlaybackEnd::RESULT);
     }
     write_recorded_result(result);
+    send_world_game();
     if (end == ReplayEnd::FINISHED)
         replays.awaiting_name = true;
     else
@@ -99,7 +117,8 @@ void follow_phase_for_replay(Phase from, Phase to) {
         end_game_recording(to == Phase::RECORD_TABLE ? std::optional(player_name) : std::nullopt);
     if (from == Phase::MAIN_MENU && to == Phase::NEW_GAME) {
         replays.in_game = true;
-        if (!replays.playing) begin_game_recording();
+        const double start_ticks = clock_ticks();
+        if (!replays.playing) begin_game_recording(start_ticks, begin_world_game(start_ticks));
         return;
     }
     if (!replays.in_game) return;

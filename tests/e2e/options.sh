@@ -32,7 +32,9 @@ for bad in "--bogus" "-x" "stray" "--scale" "--scale 0" "--data-dir" "--data-dir
            "--headless" "--clock 5" "--headless --script s.txt --mute" "--screenshot-dir" \
            "--headless --script s.txt --screenshot-dir shots" "--autoplay --games 3" "--speaker=loud" \
            "--speaker=" "--headless --script s.txt --speaker=square" "--headless --script s.txt --window" \
-           "--window=yes"; do
+           "--window=yes" "--world gopher://host" \
+           "--world-name NINECHARS" "--world-table" "--watch abc" "--watch-place 0" \
+           "--world http://h --world-table --autoplay" "--world http://h --watch a --replay-place 1"; do
     # shellcheck disable=SC2086  # the words of $bad are the arguments
     expect 2 $bad
     [ "$(wc -l < stderr.txt)" -eq 1 ] && grep -q '^zelmaro: ' stderr.txt || fail "zelmaro $bad: message $(cat stderr.txt)"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Every file under src/ includes only its own folder and the layers below it:
 #   common <- platform/backend.h <- services <- game, records <- shell <- autoplay <- run.cpp <- main.cpp (main_web.cpp in the browser),
-# and the backends (platform/sdl, platform/headless, platform/web) see only the door and common.
+# and the backends (platform/sdl, platform/headless, platform/web) and the world link
+# (platform/world) see only the door and common.
 # The world table's server (server/, above the services: it reads replays and leaves the playing
 # to the game's own program) is seen only by its main, main_server.cpp.
 # Nor do the files of one folder include one another in a circle (a file's .h and .cpp count as
@@ -19,6 +20,7 @@ allowed_for() {
         platform/sdl/*) echo "$door platform/sdl/" ;;
         platform/headless/*) echo "$door platform/headless/" ;;
         platform/web/*) echo "$door platform/web/" ;;
+        platform/world/*) echo "$door platform/world/" ;;
         services/*) echo "$door services/" ;;
         game/*) echo "$door services/ game/" ;;
         records/*) echo "$door services/ records/" ;;

@@ -57,6 +57,7 @@ TEST_F(SettingsFile, NoFileGivesTheDefaultsWithoutAWord) {
 TEST_F(SettingsFile, EverySettingIsReadAndAChangedOneRoundTripsAlone) {
     const std::string kept = "# the player's own note\nscale = 2\nfullscreen = no\naspect = square\n"
                              "integer-scale = yes\nspeaker = square\nvolume = 70\nsound = on\nlang = en\n"
+                             "world = http://table.example:8080/\nworld-name = Мария 2\n"
                              "colour = green\n\n";
     write(kept);
     std::string warning;
@@ -70,6 +71,8 @@ TEST_F(SettingsFile, EverySettingIsReadAndAChangedOneRoundTripsAlone) {
     EXPECT_EQ(settings.volume, 70);
     EXPECT_TRUE(settings.sound);
     EXPECT_EQ(settings.lang, "en");
+    EXPECT_EQ(settings.world, "http://table.example:8080") << "the trailing slash goes";
+    EXPECT_EQ(settings.world_name, "Мария 2");
 
     ASSERT_TRUE(write_setting(path, "volume", "40"));
     ASSERT_TRUE(write_setting(path, "sound", "off"));
@@ -95,6 +98,8 @@ TEST_F(SettingsFile, ASettingIsWrittenWhereNoFileWasYet) {
 
 // Each bad line is skipped with its own warning, and every good line beside it still counts.
 TEST_F(SettingsFile, ABadLineIsSkippedWithItsWarningAndTheOthersCount) {
+    const std::string WORLD_ADDRESS = "an address http://HOST[:PORT] or https://HOST[:PORT]";
+    const std::string WORLD_NAME = "1 to 8 letters (Latin or Cyrillic), digits, blanks or printable signs, not all blanks";
     const struct {
         std::string bad_line;
         std::string fault;
@@ -107,6 +112,14 @@ TEST_F(SettingsFile, ABadLineIsSkippedWithItsWarningAndTheOthersCount) {
         {"lang = de", "lang needs ru or en, not \"de\""},
         {"fullscreen", "\"fullscreen\" is no name = value line"},
         {"= 3", "\"= 3\" is no name = value line"},
+        // a world server only by http or https, by a host and a port alone
+        {"world = file:///etc/passwd", "world needs " + WORLD_ADDRESS + ", not \"file:///etc/passwd\""},
+        {"world = http://host/api?x=1", "world needs " + WORLD_ADDRESS + ", not \"http://host/api?x=1\""},
+        {"world = http://", "world needs " + WORLD_ADDRESS + ", not \"http://\""},
+        {"world = ftp://host", "world needs " + WORLD_ADDRESS + ", not \"ftp://host\""},
+        // a name the name window can type, of 1 to 8 characters
+        {"world-name = NINECHARS", "world-name needs " + WORLD_NAME + ", not \"NINECHARS\""},
+        {"world-name = \u2551", "world-name needs " + WORLD_NAME + ", not \"\u2551\""},
     };
     for (const auto& [bad_line, fault] : cases) {
         write("scale = 2\n" + bad_line + "\nvolume = 50\nsound = off\n");

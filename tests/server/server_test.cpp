@@ -9,7 +9,7 @@
 #include "server/rate_limit.h"
 #include "server/verifier_process.h"
 #include "server/world_clock.h"
-#include "server/world_name.h"
+#include "common/world_name.h"
 #include "services/replay_file.h"
 
 constexpr int64_t DAY_START_MS = 1798761600000;   // a midnight UTC

@@ -235,3 +235,59 @@ TEST(RandomTest, NegativeArgumentRestartsTheSequence) {
     EXPECT_EQ(rnd(), second);
     EXPECT_NE(rnd(-8), first);
 }
+
+// The clock with a world link: the server's time of day as the fake link tells it, the
+// machine's (headless, virtual) clock beside it.
+class WorldClockTest : public FreshRun {
+protected:
+    static inline double server_seconds = 0;
+    void SetUp() override {
+        start_fresh_run(43200);
+        server_seconds = 3600;   // an hour past midnight on the server
+        world_link.server_time = [](double* seconds) {
+            *seconds = server_seconds;
+            return true;
+        };
+    }
+    void TearDown() override {
+        // Back to the machine's own clock for the tests that follow.
+        set_world_clock(WorldClock::BETWEEN_GAMES);
+        server_seconds = backend.clock_seconds();
+        timer();
+        world_link = WorldLink{};
+    }
+};
+
+TEST_F(WorldClockTest, BetweenGamesTheClockReadsTheServersTime) {
+    EXPECT_NEAR(timer(), 3600, TICK);
+    server_seconds = 3700;
+    EXPECT_NEAR(timer(), 3700, TICK);
+}
+
+// A world game's clock runs on by the machine's; the server's time moves it only forward and
+// only while play is held. Any other game keeps its clock as it started.
+TEST_F(WorldClockTest, AGamesClockFollowsTheServerOnlyAsItsKindAllows) {
+    struct Case {
+        WorldClock clock;
+        Showing showing;
+        double server_jump;
+        double moved;   // how far the clock moves at the next reading
+    };
+    const Case cases[] = {
+        {WorldClock::WORLD_GAME, Showing::PLAY_RUNNING, 5, 0},
+        {WorldClock::WORLD_GAME, Showing::PLAY_HELD, 5, 5},
+        {WorldClock::WORLD_GAME, Showing::PLAY_HELD, -5, 0},
+        {WorldClock::OTHER_GAME, Showing::PLAY_HELD, 5, 0},
+        {WorldClock::BETWEEN_GAMES, Showing::NOTHING_SPECIAL, -5, -5},
+    };
+    for (const Case& c : cases) {
+        set_world_clock(WorldClock::BETWEEN_GAMES);
+        server_seconds = 3600;
+        const double before = timer();
+        set_world_clock(c.clock);
+        set_showing(c.showing);
+        server_seconds += c.server_jump;
+        EXPECT_NEAR(timer() - before, c.moved, 2 * TICK) << static_cast<int>(c.clock) << " " << c.server_jump;
+        set_showing(Showing::NOTHING_SPECIAL);
+    }
+}

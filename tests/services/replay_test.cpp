@@ -126,15 +126,21 @@ TEST(ReplayFile, ReadsBackWhatIsWritten) {
               "finished: 3 fields passed, 1 mower lost, steps 600 610 620, total 1830");
 }
 
-// The name window's readings after the result, a pad's button among them, read back and walked
-// reading by reading, the clock counted from the start.
-TEST(ReplayFile, ReadsTheNameWindowAndWalksTheReadings) {
+// A finished game's result after 20 readings.
+static ReplayResult finished_result() {
     ReplayResult result;
     result.end = ReplayEnd::FINISHED;
     result.level = 4;
     result.field_steps = {600, 610, 620};
     result.total = 1830;
     result.readings = 20;
+    return result;
+}
+
+// The name window's readings after the result, a pad's button among them, read back and walked
+// reading by reading, the clock counted from the start.
+TEST(ReplayFile, ReadsTheNameWindowAndWalksTheReadings) {
+    const ReplayResult result = finished_result();
     const std::string text = whole_replay("0k%0D 3t*3 4t2\n", format_replay_result(result) + "7kA 2t 1pup 1pa 2k%0D\n") +
                              format_replay_name("AB");
     Replay replay;
@@ -152,6 +158,27 @@ TEST(ReplayFile, ReadsTheNameWindowAndWalksTheReadings) {
     const std::string early = whole_replay("0k%0D 3t*3 4t2\n", format_replay_result(result) + "2kA\n");
     EXPECT_FALSE(parse_replay(early, &replay, &error));
     EXPECT_NE(error.find("the name window comes before the result"), std::string::npos) << error;
+}
+
+// A world game's session comes last: after the name, or in its place; read back as written,
+// and nothing but it there.
+TEST(ReplayFile, AWorldGameNamesItsSessionLast) {
+    const std::string lost = "result lost level 1 lost 4 steps - total 0 readings 10\n";
+    const std::string named = format_replay_result(finished_result()) + "11kA 2k%0D\n" + format_replay_name("AB");
+    for (const std::string& end : {lost, named}) {
+        const std::string text = whole_replay("0k%0D 3t*3\n", end) + format_replay_world("9f3a0c1d");
+        Replay replay;
+        std::string error;
+        ASSERT_TRUE(parse_replay(text, &replay, &error)) << error;
+        EXPECT_EQ(replay.world_session, "9f3a0c1d");
+        EXPECT_EQ(format_replay(replay), text);
+    }
+    for (const std::string& wrong : {format_replay_world("a") + format_replay_world("b"), std::string("world\n"),
+                                     format_replay_world("a") + "7kA\n"}) {
+        Replay replay;
+        std::string error;
+        EXPECT_FALSE(parse_replay(whole_replay("0k%0D 3t*3\n", lost) + wrong, &replay, &error)) << wrong;
+    }
 }
 
 // A file cut short keeps every whole item up to its end, the last line's too; a token the cut

@@ -1,8 +1,8 @@
 #!/bin/bash
-# The browser test (browser_test.mjs) on the site that scripts/web builds in build-web/site,
-# with puppeteer-core installed from the lock file first; skipped (77) when the site has not
-# been built (scripts/test builds it).
-# Usage: browser_test.sh ZELMARO SOURCE_DIR
+# The browser test (browser_test.mjs, or the TEST given, with its further arguments) on the
+# site that scripts/web builds in build-web/site, with puppeteer-core installed from the lock
+# file first; skipped (77) when the site has not been built (scripts/test builds it).
+# Usage: browser_test.sh ZELMARO SOURCE_DIR [TEST ARGUMENTS...]
 set -u
 zelmaro=$1 source_dir=$2
 site="$source_dir/build-web/site"
@@ -15,4 +15,4 @@ if ! npm ci --prefer-offline --no-audit --no-fund > npm.log 2>&1; then
     cat npm.log
     exit 1
 fi
-exec node browser_test.mjs "$site" "$zelmaro" "$source_dir"
+exec node "${3:-browser_test.mjs}" "$site" "$zelmaro" "$source_dir" "${@:4}"

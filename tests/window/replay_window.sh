@@ -20,24 +20,7 @@ shots="$work/shots"
 start_window "$zelmaro" --data-dir "$work/data" --screenshot-dir "$shots" --mute
 key space
 until_shown 5 menu_shown || fail "no main menu"
-# Four times into the strawberries: the mower runs on by itself; an arrow now and then, at
-# uneven moments, turns it towards the nearest edge.
-key Return
-for loss in 1 2 3 4; do
-    until_shown 10 eval 'field_running || event_box_shown' || fail "loss $loss: the field did not start"
-    # A stone on the start cell ends the attempt before any key can turn the mower.
-    if field_running; then
-        sleep "0.$((RANDOM % 9 + 1))"
-        key Up
-        until_shown 15 event_box_shown || fail "loss $loss: no event box"
-    fi
-    if [ "$loss" -lt 4 ]; then
-        sleep "0.$((RANDOM % 9))"
-        key space
-        # The next attempt's field covers the box (through the start tune's 1.6 s).
-        until_shown 5 eval '! event_box_shown' || fail "loss $loss: the box stayed after its key"
-    fi
-done
+lose_four_mowers
 key F12
 until_screenshot 1 || fail "F12 saved no screenshot"
 last_picture=$(screenshots | tail -n 1)

@@ -53,3 +53,24 @@ menu_shown() { "$probe" shot.png 200,100=15 201,101=8 202,102=7 255,140=11 > /de
 # The field with its fixed stone and no event box over it.
 field_running() { "$probe" shot.png 223,204=15 5,50=8 191,211:191,211!7 > /dev/null 2>&1; }
 event_box_shown() { "$probe" shot.png 188,208=8 189,209=15 190,210=0 191,211=7 > /dev/null 2>&1; }
+# lose_four_mowers: from the main menu, a new game run four times into the strawberries: the
+# mower runs on by itself; an arrow now and then, at uneven moments, turns it towards the
+# nearest edge. Ends on the last loss's box.
+lose_four_mowers() {
+    key Return
+    for loss in 1 2 3 4; do
+        until_shown 10 eval 'field_running || event_box_shown' || fail "loss $loss: the field did not start"
+        # A stone on the start cell ends the attempt before any key can turn the mower.
+        if field_running; then
+            sleep "0.$((RANDOM % 9 + 1))"
+            key Up
+            until_shown 15 event_box_shown || fail "loss $loss: no event box"
+        fi
+        if [ "$loss" -lt 4 ]; then
+            sleep "0.$((RANDOM % 9))"
+            key space
+            # The next attempt's field covers the box (through the start tune's 1.6 s).
+            until_shown 5 eval '! event_box_shown' || fail "loss $loss: the box stayed after its key"
+        fi
+    done
+}

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/cp866.h"
+#include "common/gap_clock.h"
 #include "common/palette.h"
 #include "platform/backend.h"
 #include "platform/sdl/display_wait.h"
@@ -45,6 +46,7 @@ constexpr double TONE_CHECK_SECONDS = 0.1;   // while tones sound, how often a w
 // While a controller is open, how often a wait looks at it: once a tick of the game's 18.2 Hz
 // clock, so a press is answered within one.
 constexpr double GAMEPAD_CHECK_SECONDS = 1 / 18.2;
+constexpr double WORLD_NOTE_SECONDS = 10;   // the world table's word on a game, in the title
 
 struct SdlState {
     SdlOptions options;
@@ -66,7 +68,9 @@ struct SdlState {
     bool quit = false;
     bool focus = true;
     double start_seconds = 0;         // local seconds since midnight when the display opened
-    Uint64 start_counter = 0;
+    double start_boot_seconds = 0;    // the boot clock then
+    GapClock gaps;                    // of the boot clock
+    Uint32 wake_event = 0;            // pushed by the world link's thread
     SDL_Rect windowed{};              // the window's place and size before full screen
     int display_socket = -1;          // the X display's, to wait on; -1 for another display
     TitleNote title_note;
@@ -74,9 +78,15 @@ struct SdlState {
 
 static SdlState sdl;
 
+// The boot clock, which counts a suspended machine's sleep as well.
+static double boot_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
 static double sdl_clock_seconds() {
-    Uint64 elapsed = SDL_GetPerformanceCounter() - sdl.start_counter;
-    return sdl.start_seconds + static_cast<double>(elapsed) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return sdl.start_seconds + read_gap_clock(&sdl.gaps, boot_seconds()) - sdl.start_boot_seconds;
 }
 
 static double local_seconds_since_midnight() {
@@ -225,9 +235,17 @@ static bool sdl_open_display() {
     if (!sdl.options.mute) open_tone_output(sdl.options.speaker);   // without a device the game runs silent
     apply_volume();
     sdl.start_seconds = local_seconds_since_midnight();
-    sdl.start_counter = SDL_GetPerformanceCounter();
+    sdl.start_boot_seconds = boot_seconds();
     if (!sdl.options.settings_warning.empty())
         sdl.title_note = title_note(sdl.options.settings_warning, sdl_clock_seconds());
+    if (world_link.next_outcome) {
+        sdl.wake_event = SDL_RegisterEvents(1);
+        world_link.wake = [] {
+            SDL_Event wake{};
+            wake.type = sdl.wake_event;
+            SDL_PushEvent(&wake);
+        };
+    }
     return true;
 }
 
@@ -364,6 +382,7 @@ static void handle_event(const SDL_Event& event) {
                 render_window();
             break;
         case SDL_KEYDOWN: {
+            sdl.gaps.after_gap = false;
             SDL_Keycode key = event.key.keysym.sym;
             bool alt_enter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
             const WindowSettings before = sdl.options;
@@ -390,14 +409,18 @@ static void handle_event(const SDL_Event& event) {
             for (char c : to_cp866(event.text.text)) sdl.keys.push_back(std::string(1, c));
             break;
         default:
-            if (std::optional<PadButton> button = gamepad_button(event)) sdl.keys.push_back(*button);
+            if (std::optional<PadButton> button = gamepad_button(event)) {
+                sdl.keys.push_back(*button);
+                sdl.gaps.after_gap = false;
+            }
             break;
     }
 }
 
 // Until an event, or until wake_seconds on the clock when it is finite. While a controller is
 // open, SDL hears of it only when asked, here once a tick meanwhile; on an X display the wait
-// is then the display's socket's, as SDL's own wakes dearly.
+// is then the display's socket's, as SDL's own wakes dearly. A wait for an event alone may last
+// any time: no gap.
 static bool wait_for_event(double wake_seconds, SDL_Event* event) {
     for (bool display_news = true;;) {
         const double now = sdl_clock_seconds();
@@ -405,6 +428,7 @@ static bool wait_for_event(double wake_seconds, SDL_Event* event) {
         const double until = gamepad_open ? std::min(wake_seconds, now + GAMEPAD_CHECK_SECONDS) : wake_seconds;
         const int wait_ms =
             std::isinf(until) ? -1 : static_cast<int>(std::clamp(std::ceil((until - now) * 1000), 0.0, 1e6));
+        sleep_on_gap_clock(&sdl.gaps, wait_ms < 0 ? INFINITY : wait_ms / 1000.0);
         if (gamepad_open && sdl.display_socket >= 0) {
             if (display_news) SDL_PumpEvents();   // else the controllers' events alone can have come
             if (SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
@@ -412,7 +436,11 @@ static bool wait_for_event(double wake_seconds, SDL_Event* event) {
             display_news = wait_for_display(sdl.display_socket, wait_ms);
             continue;
         }
-        if (wait_ms < 0) return SDL_WaitEvent(event);
+        if (wait_ms < 0) {
+            const bool came = SDL_WaitEvent(event);
+            wake_on_gap_clock(&sdl.gaps, boot_seconds());
+            return came;
+        }
         if (wait_ms == 0) return false;
         if (SDL_WaitEventTimeout(event, wait_ms)) return true;
         if (until == wake_seconds) return false;
@@ -443,6 +471,8 @@ static void serve_window(double wake_seconds) {
     if (sounding) wake_seconds = std::min(wake_seconds, now + TONE_CHECK_SECONDS);
     SDL_Event event;
     if (!anything_new && wait_for_event(wake_seconds, &event)) handle_event(event);
+    for (std::string outcome; world_link.next_outcome && world_link.next_outcome(&outcome);)
+        sdl.title_note = title_note(outcome, sdl_clock_seconds(), WORLD_NOTE_SECONDS);
     show_title(sdl.window, &sdl.title_note, sdl.frame.context, sdl_clock_seconds());
 }
 
@@ -452,7 +482,7 @@ static void sdl_idle(double next_tick_seconds) { serve_window(sdl.keys.empty() ?
 
 static void sdl_wait_until(double clock_seconds) { serve_window(clock_seconds); }
 
-static MachineState sdl_machine_state() { return {sdl.quit, 0, sdl.focus, true}; }
+static MachineState sdl_machine_state() { return {sdl.quit, 0, sdl.focus && !sdl.gaps.after_gap, true}; }
 
 static void sdl_close() {
     close_tone_output();

@@ -3,6 +3,7 @@
 #include "platform/sdl/window_settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "common/listing.h"
 #include "common/numbers.h"
 #include "common/regular_file.h"
+#include "common/world_name.h"
 
 namespace fs = std::filesystem;
 
@@ -51,14 +53,30 @@ static bool split_line(std::string_view line, std::string_view* name, std::strin
 }
 
 // A setting's value is a whole number in its range, or one of its words, held as the word's
-// place among them (false and true, or an enumeration's values in order).
+// place among them (false and true, or an enumeration's values in order); or a text, which
+// take_text takes when it is one the setting can have, as `text_needs` tells.
 struct Setting {
     std::string_view name;
     int low = 0, high = 0;
     std::span<const std::string_view> words;   // none for a number
     int (*get)(const WindowSettings&);
     void (*set)(WindowSettings*, int value);
+    bool (*take_text)(WindowSettings*, std::string_view value) = nullptr;
+    std::string_view text_needs = {};
 };
+
+// A server's address: http or https, a host and perhaps a port, nothing that could be taken for
+// a path, a query or a second request; its trailing slash goes.
+static bool take_world_address(WindowSettings* settings, std::string_view address) {
+    if (address.ends_with('/')) address.remove_suffix(1);
+    const size_t host = address.starts_with("http://") ? 7 : address.starts_with("https://") ? 8 : 0;
+    if (host == 0 || host == address.size()) return false;
+    for (char c : address.substr(host))
+        if (!std::isalnum(static_cast<unsigned char>(c)) && std::string_view(".-:[]").find(c) == std::string_view::npos)
+            return false;
+    settings->world = address;
+    return true;
+}
 
 constexpr std::string_view NO_YES[] = {"no", "yes"};
 constexpr std::string_view ASPECTS[] = {"filled", "square"};
@@ -88,6 +106,14 @@ static const Setting SETTINGS[] = {
      [](WindowSettings* s, int v) { s->sound = v; }},
     {"lang", 0, 0, LANGUAGE_NAMES, [](const WindowSettings& s) { return language_place(s.lang); },
      [](WindowSettings* s, int v) { s->lang = LANGUAGE_NAMES[v]; }},
+    {"world", 0, 0, {}, nullptr, nullptr, take_world_address, "an address http://HOST[:PORT] or https://HOST[:PORT]"},
+    {"world-name", 0, 0, {}, nullptr, nullptr,
+     [](WindowSettings* s, std::string_view v) {
+         if (!world_name_fault(v).empty()) return false;
+         s->world_name = v;
+         return true;
+     },
+     "1 to 8 letters (Latin or Cyrillic), digits, blanks or printable signs, not all blanks"},
 };
 
 static const Setting* setting_named(std::string_view name) {
@@ -99,6 +125,7 @@ static const Setting* setting_named(std::string_view name) {
 bool take_setting(std::string_view name, std::string_view value, WindowSettings* settings) {
     const Setting* setting = setting_named(name);
     if (!setting) return false;
+    if (setting->take_text) return setting->take_text(settings, value);
     int number = 0;
     if (setting->words.empty()) {
         if (!whole_number(value, &number) || number < setting->low || number > setting->high) return false;
@@ -113,6 +140,7 @@ bool take_setting(std::string_view name, std::string_view value, WindowSettings*
 
 std::string setting_values(std::string_view name) {
     const Setting& setting = *setting_named(name);
+    if (setting.take_text) return std::string(setting.text_needs);
     if (setting.words.empty())
         return "a whole number from " + std::to_string(setting.low) + " to " + std::to_string(setting.high);
     return listed({setting.words.begin(), setting.words.end()}, " or ");
@@ -212,6 +240,7 @@ bool write_setting(const std::string& path, const std::string& name, const std::
 
 void write_changed_settings(const std::string& path, const WindowSettings& before, const WindowSettings& after) {
     for (const Setting& setting : SETTINGS) {
+        if (setting.take_text) continue;   // the window changes no text
         const int value = setting.get(after);
         if (value == setting.get(before)) continue;
         write_setting(path, std::string(setting.name),

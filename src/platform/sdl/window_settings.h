@@ -24,6 +24,8 @@ struct WindowSettings {
     int volume = MAX_VOLUME;  // per cent; F7 and F8 turn it down and up by 10
     bool sound = true;        // F9 turns it off and on
     std::string lang;         // the language of the texts, by its name; "" when not set
+    std::string world;        // the world table's server, http:// or https://; "" for none
+    std::string world_name;   // the player's name there, UTF-8
 };
 
 // Takes a value for the setting of that name; false for a value it cannot have, or a name of no

@@ -1,8 +1,6 @@
 #include "platform/sdl/window_title.h"
 
-constexpr double TITLE_NOTE_SECONDS = 3;
-
-TitleNote title_note(const std::string& text, double now_seconds) { return {text, now_seconds + TITLE_NOTE_SECONDS}; }
+TitleNote title_note(const std::string& text, double now_seconds, double seconds) { return {text, now_seconds + seconds}; }
 
 void show_title(SDL_Window* window, TitleNote* note, const Context& context, double now_seconds) {
     if (!note->text.empty() && now_seconds >= note->until_seconds) note->text.clear();

@@ -13,6 +13,8 @@ struct TitleNote {
     double until_seconds = 0;  // told until then on the clock
 };
 
-TitleNote title_note(const std::string& text, double now_seconds);
+constexpr double TITLE_NOTE_SECONDS = 3;
+
+TitleNote title_note(const std::string& text, double now_seconds, double seconds = TITLE_NOTE_SECONDS);
 // Sets the title, only when it changes; a note whose time is over goes.
 void show_title(SDL_Window* window, TitleNote* note, const Context& context, double now_seconds);

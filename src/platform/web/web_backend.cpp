@@ -1,8 +1,8 @@
 // The browser backend: the C++ side of the page's canvas, keyboard, gamepad, focus and tone
 // generator, whose browser side is web_library.js (the page's own controls are web/page.js; the scripts beside this file run inside the program
 // for the page: its storage, language and replays).
-// The clock is the page's monotonic clock from the local time of day at the start; waits sleep
-// (Asyncify), and a key wakes them early.
+// The clock is the page's monotonic clock from the local time of day at the start, less the
+// gaps in which the page did not run; waits sleep (Asyncify), and a key wakes them early.
 #include "platform/web/web_backend.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "common/cp866.h"
+#include "common/gap_clock.h"
 #include "common/palette.h"
 #include "platform/backend.h"
 
@@ -37,6 +38,7 @@ struct WebState {
     double clock_speed = 1;
     double start_seconds = 0;        // local seconds since midnight when the display opened
     double start_ms = 0;
+    GapClock gaps;                   // of the page's clock, in seconds
     int shown_width = 0;
     int shown_height = 0;
     Context shown_context;
@@ -119,6 +121,7 @@ static bool web_poll_input(Input* input) {
     uint8_t bytes[KEY_CAPACITY];
     const int length = web_take_key(bytes, KEY_CAPACITY);
     if (length == 0) return false;
+    web.gaps.after_gap = false;   // the player is back
     const std::string text(reinterpret_cast<const char*>(bytes), std::abs(length));
     if (length < 0) {
         std::optional<Input> named = input_of_browser_name(text);
@@ -131,13 +134,18 @@ static bool web_poll_input(Input* input) {
     return true;
 }
 
-static double web_clock_seconds() { return web.start_seconds + (web_now_ms() - web.start_ms) * web.clock_speed / 1000; }
-
-static void web_wait_until(double clock_seconds) {
-    web_sleep(std::max(0.0, (clock_seconds - web_clock_seconds()) * 1000 / web.clock_speed));
+static double web_clock_seconds() {
+    return web.start_seconds + (read_gap_clock(&web.gaps, web_now_ms() / 1000) - web.start_ms / 1000) * web.clock_speed;
 }
 
-static MachineState web_machine_state() { return {false, 0, web_focus() != 0}; }
+static void web_wait_until(double clock_seconds) {
+    const double ms = std::max(0.0, (clock_seconds - web_clock_seconds()) * 1000 / web.clock_speed);
+    sleep_on_gap_clock(&web.gaps, ms / 1000);
+    web_sleep(ms);
+    if (std::isinf(ms)) wake_on_gap_clock(&web.gaps, web_now_ms() / 1000);
+}
+
+static MachineState web_machine_state() { return {false, 0, web_focus() != 0 && !web.gaps.after_gap}; }
 
 void install_web_backend(double clock_speed) {
     web = WebState{};

@@ -2,7 +2,7 @@
 # zelmaro.wasm, laid into site/ beside its page (with its script, styles, manifest, icons and
 # service worker) and the shipped table, so that site/ served by any web server is the whole
 # game.
-add_library(zelmaro_web STATIC src/platform/web/web_backend.cpp)
+add_library(zelmaro_web STATIC src/platform/web/web_backend.cpp src/platform/web/web_world.cpp)
 target_link_libraries(zelmaro_web PUBLIC zelmaro_door)
 
 # The icons come from the native build's make_icon, as the font tables do.
@@ -13,7 +13,7 @@ endif()
 
 set(WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 # The scripts that run inside the program, on its file system and memory, in this order.
-set(WEB_SCRIPTS records.js language.js replays.js)
+set(WEB_SCRIPTS records.js language.js replays.js world.js)
 list(TRANSFORM WEB_SCRIPTS PREPEND ${PROJECT_SOURCE_DIR}/src/platform/web/)
 set(SITE ${CMAKE_BINARY_DIR}/site)
 set(PAGE_FILES ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js

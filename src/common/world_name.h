@@ -1,4 +1,5 @@
-// The name a player enters the world table under.
+// The player's name on the world table, as the server takes it and the game and the page check
+// it before they send it.
 #pragma once
 
 #include <string>

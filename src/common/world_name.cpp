@@ -1,5 +1,5 @@
-// The world name's alphabet: what the game's own name window can hold in code page 866.
-#include "server/world_name.h"
+// The world name's alphabet, in code page 866.
+#include "common/world_name.h"
 
 #include "common/cp866.h"
 
