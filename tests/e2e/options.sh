@@ -27,6 +27,7 @@ done
 [ -s stderr.txt ] && fail "--help wrote to standard error"
 expect 0 --version
 grep -Eqx 'zelmaro [0-9]+\.[0-9]+(\.[0-9]+)?' stdout.txt || fail "--version printed: $(cat stdout.txt)"
+rm config/zelmaro/zelmaro.conf   # the world's options read it for its world = line
 
 for bad in "--bogus" "-x" "stray" "--scale" "--scale 0" "--data-dir" "--data-dir a --user-data" \
            "--headless" "--clock 5" "--headless --script s.txt --mute" "--screenshot-dir" \

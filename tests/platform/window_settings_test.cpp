@@ -62,7 +62,7 @@ TEST_F(SettingsFile, EverySettingIsReadAndAChangedOneRoundTripsAlone) {
     write(kept);
     std::string warning;
     WindowSettings settings = read(&warning);
-    EXPECT_EQ(warning, "zelmaro: the settings file " + path + ", line 10: colour is no setting; the line is skipped\n");
+    EXPECT_EQ(warning, "zelmaro: the settings file " + path + ", line 12: colour is no setting; the line is skipped\n");
     EXPECT_EQ(settings.scale, 2);
     EXPECT_FALSE(settings.fullscreen);
     EXPECT_TRUE(settings.square_pixels);
