@@ -102,6 +102,19 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
       if (await page.evaluate(() => window.showing) === want) return true;
     return false;
   };
+  // Opens something over play and tells whether play holds under it. The mower may meet a stone
+  // or the ring first, and a loss's box is no play: then the box is closed and play tried again.
+  const holdsUnder = async (openIt, closeIt) => {
+    for (let attempt = 0; attempt < 3; ++attempt) {
+      await openIt();
+      if (await showingIs('held')) return true;
+      if (await page.evaluate(() => window.showing) !== 'other') return false;
+      await closeIt();
+      await page.keyboard.press('Enter');   // the box's key
+      if (!await showingIs('play', 15)) return false;
+    }
+    return false;
+  };
   const toPlay = async () => {
     // The title on a fast clock, passed by keys, then the menu's first item.
     for (let i = 0; i < 40 && !await showingIs('menu', 0.5); ++i) await page.keyboard.press('Space');
@@ -160,8 +173,16 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
     if (!await toPlay()) fail(`${what}: no game started for the replay list`);
     if (JSON.stringify(await rectOf(page, '#picture')) !== JSON.stringify(picture))
       fail(`${what}: the picture moved from ${picture} to ${await rectOf(page, '#picture')} as the game started`);
-    await press(device, '#replays');
-    await page.waitForSelector('#replay-panel[open]', {timeout: 3000}).catch(() => fail(`${what}: the replay list did not open`));
+    const openList = async () => {
+      await press(device, '#replays');
+      await page.waitForSelector('#replay-panel[open]', {timeout: 3000}).catch(() => fail(`${what}: the replay list did not open`));
+    };
+    const closeList = async () => {
+      await press(device, '#close-replays');
+      await sleep(0.5);
+    };
+    if (!await holdsUnder(openList, closeList))
+      fail(`${what}: play went on under the replay list (${await page.evaluate(() => window.showing)})`);
     const listed = await page.evaluate(() => {
       const panel = document.getElementById('replay-panel'), box = panel.getBoundingClientRect();
       return {entries: panel.querySelectorAll('li').length, scrolls: panel.scrollHeight > panel.clientHeight,
@@ -170,7 +191,6 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
     if (listed.entries < 50 || !listed.scrolls || !listed.inside) fail(`${what}: the replay panel: ${JSON.stringify(listed)}`);
     if (JSON.stringify(await rectOf(page, '#picture')) !== JSON.stringify(picture))
       fail(`${what}: the open replay list moved the picture from ${picture} to ${await rectOf(page, '#picture')}`);
-    if (!await showingIs('held')) fail(`${what}: play went on under the replay list (${await page.evaluate(() => window.showing)})`);
     const panelLow = await page.evaluate(lowContrast, '#replay-panel a, #replay-panel button, #replay-panel input');
     if (panelLow.length) fail(`${what}: replay entries under 4.5 : 1: ${panelLow.join('; ')}`);
     if (touch) {
@@ -311,8 +331,9 @@ export async function checkPage({site, zelmaro, sourceDir, work, browser, fail})
   const sideways = await laid('a phone sideways');
   if (sideways[1] < 0.9 * SIDEWAYS_PHONE.height) fail(`a phone sideways: the picture is only ${sideways}`);
   if (!await toPlay()) fail('a phone sideways: no game started');
-  await page.tap('#menu');
-  if (!await showingIs('held')) fail(`a phone sideways: play went on under the menu (${await page.evaluate(() => window.showing)})`);
+  const tapMenu = () => page.tap('#menu');
+  if (!await holdsUnder(tapMenu, tapMenu))
+    fail(`a phone sideways: play went on under the menu (${await page.evaluate(() => window.showing)})`);
   await laid('a phone sideways, the menu open', true);
   const menuItems = '#bar button, #bar select, #bar input, #bar label';
   const menuFaults = [...await page.evaluate(smallTargets, menuItems), ...await page.evaluate(lowContrast, menuItems)];
