@@ -13,10 +13,10 @@ source "$(dirname "$0")/x_server.bash" 800x600
 cp "$source_dir/data/TOP10.TBL" .
 mkfifo pad
 XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LD_PRELOAD="$virtual_pad" \
-    ZELMARO_PAD_FIFO="$work/pad" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    ZELMARO_PAD_FIFO="$work/pad" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0" \
     "$zelmaro" --scale 1 > game.log 2>&1 &
 game_pid=$!
-exec 4> pad   # held open: the pad's presses, one byte each
+exec 4<> pad   # held open (read and write, so never waiting for the game): the pad's presses, one byte each
 window=$(timeout 20 xdotool search --sync --onlyvisible --class '^zelmaro$' | head -n 1)
 [ -n "$window" ] || { fail "no window appeared: $(tail -n 3 game.log)"; exit 1; }
 for _ in 1 2 3; do timeout 5 xdotool windowfocus --sync "$window" && break; sleep 0.5; done
