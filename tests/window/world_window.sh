@@ -9,10 +9,10 @@
 #   player's key, is none;
 # - a gap (the program stopped for two seconds) holds play;
 # - with the server unreachable the game plays as without --world, and says why it was not sent.
-# Usage: world_window.sh ZELMARO SERVER_BUILD PNG_PROBE LINK_PROBE SOURCE_DIR
+# Usage: world_window.sh ZELMARO SERVER_BUILD PNG_PROBE LINK_PROBE SOURCE_DIR [VERIFIER_MEMORY_MIB]
 # Exit status 77 (skipped) only when no X server can be started; 1 when a check fails.
 set -u
-zelmaro=$1 server_build=$2 probe=$3 link_probe=$4 source_dir=$5
+zelmaro=$1 server_build=$2 probe=$3 link_probe=$4 source_dir=$5 verifier_memory=${6:-1024}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 source "$here/x_server.bash" 1024x768
@@ -33,7 +33,7 @@ run_clock() {
 }
 run_clock
 "$server_build" --clock-file "$work/clock" --listen 127.0.0.1:0 --game "$zelmaro" --data "$work/server" \
-    2> server.log &
+    --verifier-memory "$verifier_memory" 2> server.log &
 server_pid=$!
 stop_all() {
     rm -f clock_runs
