@@ -3,15 +3,20 @@
 # game): the window then waits for the display and asks the controller for its news once a
 # tick, so both must still be heard. The pad's A ends the title and starts a game from the menu,
 # its Start holds play, told in the title, and a key of the keyboard lets the mower go on.
-# Usage: controller_window.sh ZELMARO SOURCE_DIR VIRTUAL_PAD
+# Each press waits for the screen it is meant for, so a busy machine only makes it later.
+# Usage: controller_window.sh ZELMARO SOURCE_DIR PNG_PROBE VIRTUAL_PAD
 # Exit status 77 (skipped) only when no X server can be started; 1 when a check fails.
 set -u
-zelmaro=$1 source_dir=$2 virtual_pad=$3
+zelmaro=$1 source_dir=$2 probe=$3 virtual_pad=$4
 work=$(mktemp -d)
 source "$(dirname "$0")/x_server.bash" 800x600
+source "$(dirname "$0")/window_games.bash"
+# xdotool reads the window's UTF-8 title only in a UTF-8 locale.
+export LC_ALL=C.UTF-8
 
 cp "$source_dir/data/TOP10.TBL" .
 mkfifo pad
+new_game_log
 XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LD_PRELOAD="$virtual_pad" \
     ZELMARO_PAD_FIFO="$work/pad" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0" \
     "$zelmaro" --scale 1 > game.log 2>&1 &
@@ -21,21 +26,16 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --class '^zelmaro$' | he
 [ -n "$window" ] || { fail "no window appeared: $(tail -n 3 game.log)"; exit 1; }
 for _ in 1 2 3; do timeout 5 xdotool windowfocus --sync "$window" && break; sleep 0.5; done
 
-# until_title SECONDS TITLE: true once the window's title is TITLE.
-until_title() {
-    local deadline=$((SECONDS + $1))
-    while [ "$SECONDS" -le "$deadline" ]; do
-        [ "$(xdotool getwindowname "$window")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-sleep 1
-printf a >&4   # the title sequence ends
-sleep 1
+# The title sequence ends on A; a press made before the game listened is made again.
+for _ in 1 2 3; do
+    printf a >&4
+    until_shown 4 menu_shown && break
+done
+menu_shown || fail "the pad's A did not end the title sequence"
 printf a >&4   # the menu's first item: a game
-sleep 3        # the field is drawn and the start tune played
+# Start holds play once the mower runs (some dark grey in its start cell).
+until_shown 8 eval 'field_running && "$probe" shot.png 320,220:340,240~8 > /dev/null 2>&1' ||
+    fail "the pad's A did not start a game from the menu"
 printf s >&4
 until_title 3 "Zelmaro — paused" || fail "the pad's Start did not hold play: \"$(xdotool getwindowname "$window")\""
 xdotool key Up

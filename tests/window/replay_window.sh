@@ -18,8 +18,7 @@ export LC_ALL=C.UTF-8
 mkdir -p data && cp "$source_dir/data/TOP10.TBL" data/
 shots="$work/shots"
 start_window "$zelmaro" --data-dir "$work/data" --screenshot-dir "$shots" --mute
-key space
-until_shown 5 menu_shown || fail "no main menu"
+to_menu || fail "no main menu"
 lose_four_mowers
 key F12
 until_screenshot 1 || fail "F12 saved no screenshot"

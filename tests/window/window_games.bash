@@ -50,6 +50,15 @@ until_screenshot() {
     return 1
 }
 menu_shown() { "$probe" shot.png 200,100=15 201,101=8 202,102=7 255,140=11 > /dev/null 2>&1; }
+# to_menu: ends the title sequence with a key; one sent before the window had the keyboard, or
+# before the game listened, is sent again. False when the menu never came.
+to_menu() {
+    for _ in 1 2 3; do
+        key space
+        until_shown 4 menu_shown && return 0
+    done
+    return 1
+}
 # The field with its fixed stone and no event box over it.
 field_running() { "$probe" shot.png 223,204=15 5,50=8 191,211:191,211!7 > /dev/null 2>&1; }
 event_box_shown() { "$probe" shot.png 188,208=8 189,209=15 190,210=0 191,211=7 > /dev/null 2>&1; }

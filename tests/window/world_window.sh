@@ -78,8 +78,7 @@ run_clock
 mkdir -p data && cp "$source_dir/data/TOP10.TBL" data/
 start_window "$zelmaro" --data-dir "$work/data" --mute --world "$url" --world-name "Pётр"
 sleep 1   # the server's time is told
-key space
-until_shown 5 menu_shown || fail "no main menu"
+to_menu || fail "no main menu"
 lose_four_mowers
 key space   # the game is lost: the result is known, and sent
 until_title 20 "Zelmaro — refused: not a finished game" ||
@@ -112,8 +111,7 @@ grep -q 'world table' game.log && fail "the autoplay's game went to the world ta
 
 # ---- A gap of two seconds holds play ----
 start_window "$zelmaro" --data-dir "$work/data" --mute
-key space
-until_shown 5 menu_shown || fail "no main menu"
+to_menu || fail "no main menu"
 key Return
 # Past the level start's wait, in which the program means to sleep anyway, and on a field still
 # running (a stone on the start cell ends an attempt at once: then the next).
@@ -135,8 +133,7 @@ rm -f clock_runs
 kill "$server_pid"
 wait "$server_pid" 2> /dev/null
 start_window "$zelmaro" --data-dir "$work/data" --mute --world "$url" --world-name "Pётр"
-key space
-until_shown 5 menu_shown || fail "no main menu without the server"
+to_menu || fail "no main menu without the server"
 key Return
 until_shown 10 eval 'field_running || event_box_shown' || fail "without the server the field did not start"
 until_title 5 "Zelmaro — not a world game: the world server has not told its time yet" ||
