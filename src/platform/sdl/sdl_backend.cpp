@@ -40,6 +40,7 @@
 #include "platform/sdl/unmanaged_window.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_title.h"
+#include "platform/sdl/x_errors.h"
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
 constexpr double TONE_CHECK_SECONDS = 0.1;   // while tones sound, how often a wait looks whether they are over
@@ -156,6 +157,7 @@ static void close_window() {
 // its own before the game's word on the missing display; SDL starts with standard error sent
 // nowhere then.
 static bool init_video() {
+    drop_sends_to_closed_windows();
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool quiet = !std::getenv("XDG_RUNTIME_DIR") && !(wayland && wayland[0] == '/');
     const int saved_error = quiet ? dup(STDERR_FILENO) : -1;
