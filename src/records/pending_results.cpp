@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "common/cp866.h"
 #include "common/kept_file.h"
@@ -42,6 +43,15 @@ bool keep_pending_result(const std::string& table_name, const RecordEntry& resul
     return false;
 }
 
+// PID-NUMBER after the tag: a pending result's own name, not a temporary on the way to one.
+static bool is_pending_number(std::string_view rest) {
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const size_t dash = rest.find('-');
+    return dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
+}
+
 // The names beside the table that a pending result's file has.
 static std::vector<std::string> pending_paths(const std::string& table_name) {
     std::vector<std::string> paths;
@@ -51,7 +61,8 @@ static std::vector<std::string> pending_paths(const std::string& table_name) {
     std::filesystem::directory_iterator entry(folder, error), end;
     for (; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (name.starts_with(stem)) paths.push_back(folder == "." ? name : folder + "/" + name);
+        if (name.starts_with(stem) && is_pending_number(std::string_view(name).substr(stem.size())))
+            paths.push_back(folder == "." ? name : folder + "/" + name);
     }
     return paths;
 }

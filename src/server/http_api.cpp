@@ -129,8 +129,12 @@ static json steps_json(const std::string& steps) {
     return list;
 }
 
-static bool is_game_id(const std::string& id) {
-    return id.size() == 24 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+constexpr size_t GAME_ID_BYTES = 12;
+constexpr size_t SESSION_ID_BYTES = 16;
+
+// An id as random_id(bytes) makes it; anything else is asked of no database.
+static bool is_id(const std::string& id, size_t bytes) {
+    return id.size() == 2 * bytes && id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 // A replay is text: its lines hold only printable ASCII (other bytes are written %XX).
@@ -184,7 +188,7 @@ void WorldApi::open_session(const httplib::Request& request, httplib::Response* 
     const int64_t ticks = body["clock"].get<int64_t>();
     const int64_t now = setup_.clock();
     if (const std::string fault = session_reading_fault(ticks, now); !fault.empty()) return refuse(response, 400, fault);
-    const SessionRecord session{random_id(16), ticks, moment_of_ticks(ticks, now), now};
+    const SessionRecord session{random_id(SESSION_ID_BYTES), ticks, moment_of_ticks(ticks, now), now};
     storage_->add_session(session);
     if (++sessions_made_ % SESSIONS_BETWEEN_SWEEPS == 0) storage_->drop_lapsed_sessions(now - SESSION_LAPSE_MS);
     answer(response, 201, {{"session", session.id}, {"clock", ticks}});
@@ -201,10 +205,11 @@ void WorldApi::submit_game(const httplib::Request& request, httplib::Response* r
     const std::string session = request.get_param_value("session");
     const std::string name = request.get_param_value("name");
     if (session.empty()) return refuse(response, 400, "the game names no session (?session=)");
+    if (!is_id(session, SESSION_ID_BYTES)) return refuse(response, 400, "no such session");
     if (const std::string fault = world_name_fault(name); !fault.empty()) return refuse(response, 400, fault);
     std::string id;
     const SubmitOutcome outcome = storage_->submit(
-        {random_id(12), sha256_hex(request.body), session, name, request.body, arrived}, SESSION_LAPSE_MS, &id);
+        {random_id(GAME_ID_BYTES), sha256_hex(request.body), session, name, request.body, arrived}, SESSION_LAPSE_MS, &id);
     switch (outcome) {
         case SubmitOutcome::TAKEN:
             verifiers_->wake();
@@ -219,7 +224,7 @@ void WorldApi::submit_game(const httplib::Request& request, httplib::Response* r
 
 void WorldApi::get_game(const httplib::Request& request, httplib::Response* response) {
     const std::string id = request.matches[1];
-    const std::optional<GameRecord> game = is_game_id(id) ? storage_->game(id) : std::nullopt;
+    const std::optional<GameRecord> game = is_id(id, GAME_ID_BYTES) ? storage_->game(id) : std::nullopt;
     if (!game) return refuse(response, 404, "no such game");
     json body = {{"id", game->id}, {"name", game->name}, {"status", game->status}, {"date", iso_date(game->arrived_ms)}};
     if (game->status == "rejected") body["reason"] = game->reason;
@@ -236,7 +241,7 @@ void WorldApi::get_game(const httplib::Request& request, httplib::Response* resp
 
 void WorldApi::get_replay(const httplib::Request& request, httplib::Response* response) {
     const std::string id = request.matches[1];
-    const std::optional<std::string> replay = is_game_id(id) ? storage_->replay(id) : std::nullopt;
+    const std::optional<std::string> replay = is_id(id, GAME_ID_BYTES) ? storage_->replay(id) : std::nullopt;
     if (!replay) return refuse(response, 404, "no such game");
     response->set_header("Cache-Control", "public, max-age=31536000, immutable");   // a game's replay never changes
     response->set_header("Content-Disposition", "attachment; filename=\"world-" + id + ".replay\"");
@@ -306,8 +311,14 @@ void WorldApi::install(httplib::Server* server) {
                            : request.path == "/api/sessions"    ? &session_limit_
                            : request.path == "/api/games"       ? &submission_limit_
                                                                 : nullptr;
-        if (!limit || admitted(limit, request, &response)) return httplib::Server::HandlerResponse::Unhandled;
-        return httplib::Server::HandlerResponse::Handled;
+        if (limit && !admitted(limit, request, &response)) return httplib::Server::HandlerResponse::Handled;
+        // The library caps a body only by its Content-Length: one sent in chunks is refused unread.
+        if (request.method == "POST" && !request.has_header("Content-Length")) {
+            refuse(&response, 411, "the body is sent with its Content-Length, at most 1 MiB");
+            response.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     server->set_default_headers({{"Access-Control-Allow-Origin", "*"},
                                  {"Access-Control-Expose-Headers", "ETag, Retry-After"}});

@@ -6,8 +6,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -167,15 +169,19 @@ static int serve(const ServerOptions& options, const ServerClock& clock) {
     const VerifierSetup setup = verifier_setup(options);
     Metrics metrics;
     httplib::Server server;
-    WorldApi* api_for_verdicts = nullptr;
-    VerifierPool verifiers(storage.get(), &metrics, clock, setup, options.verifiers,
-                           [&] { if (api_for_verdicts) api_for_verdicts->forget_tables(); });
-    WorldApi api(storage.get(), &metrics, &verifiers, {clock, options.trusted_proxy, options.site});
+    // The verifiers' threads tell the API of each verdict: they are started before it is made, and
+    // ended (the pool reset) before it goes.
+    std::atomic<WorldApi*> api_for_verdicts = nullptr;
+    auto verifiers = std::make_unique<VerifierPool>(storage.get(), &metrics, clock, setup, options.verifiers, [&] {
+        if (WorldApi* api = api_for_verdicts.load()) api->forget_tables();
+    });
+    WorldApi api(storage.get(), &metrics, verifiers.get(), {clock, options.trusted_proxy, options.site});
     api_for_verdicts = &api;
     api.install(&server);
     const int port = options.port == 0 ? server.bind_to_any_port(options.host) : options.port;
     if (port < 0 || (options.port != 0 && !server.bind_to_port(options.host, port))) {
         std::fprintf(stderr, "zelmaro-server: cannot listen on %s:%d\n", options.host.c_str(), options.port);
+        verifiers.reset();
         return 1;
     }
     std::thread stopper([&] {
@@ -187,6 +193,7 @@ static int serve(const ServerOptions& options, const ServerClock& clock) {
     std::fprintf(stderr, "zelmaro-server: listening on http://%s:%d/\n", options.host.c_str(), port);
     std::fflush(stderr);
     server.listen_after_bind();
+    verifiers.reset();
     return 0;
 }
 

@@ -98,22 +98,28 @@ void Storage::add_session(const SessionRecord& session) {
 
 SubmitOutcome Storage::submit(const NewGame& game, int64_t session_lapse_ms, std::string* id) {
     Lease database(this);
-    return in_transaction(*database, false, [&] {
+    const auto same_replay = [&] {
         const auto same = database->run("SELECT id FROM games WHERE replay_hash = $1", {game.replay_hash});
-        if (!same.empty()) {
-            *id = *same[0][0];
-            return SubmitOutcome::SAME_REPLAY;
-        }
+        if (!same.empty()) *id = *same[0][0];
+        return !same.empty();
+    };
+    return in_transaction(*database, false, [&] {
+        if (same_replay()) return SubmitOutcome::SAME_REPLAY;
         const auto session = database->run(
             "SELECT created_ms, game_id FROM sessions WHERE id = $1" + database->lock_rows("FOR UPDATE"),
             {game.session_id});
         if (session.empty()) return SubmitOutcome::UNKNOWN_SESSION;
         if (session[0][1]) return SubmitOutcome::SESSION_USED;
         if (game.arrived_ms - number(session[0][0]) > session_lapse_ms) return SubmitOutcome::SESSION_LAPSED;
-        database->run("INSERT INTO games (id, replay_hash, session_id, name, replay, arrived_ms, status)"
-                      " VALUES ($1, $2, $3, $4, $5, CAST($6 AS BIGINT), 'pending')",
-                      {game.id, game.replay_hash, game.session_id, game.name, game.replay,
-                       std::to_string(game.arrived_ms)});
+        // The same replay sent at once under another session: the first to be stored is the game.
+        const auto inserted = database->run(
+            "INSERT INTO games (id, replay_hash, session_id, name, replay, arrived_ms, status)"
+            " VALUES ($1, $2, $3, $4, $5, CAST($6 AS BIGINT), 'pending') ON CONFLICT (replay_hash) DO NOTHING RETURNING id",
+            {game.id, game.replay_hash, game.session_id, game.name, game.replay, std::to_string(game.arrived_ms)});
+        if (inserted.empty()) {
+            same_replay();
+            return SubmitOutcome::SAME_REPLAY;
+        }
         database->run("UPDATE sessions SET game_id = $1 WHERE id = $2", {game.id, game.session_id});
         *id = game.id;
         return SubmitOutcome::TAKEN;

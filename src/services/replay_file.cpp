@@ -271,7 +271,9 @@ static bool parse_token(std::string_view token, ReplayItem* item) {
             std::string_view ticks = rest.substr(0, star);
             if (!ticks.empty() && !parse_number(ticks, &item->ticks)) return false;
             if (star != std::string_view::npos && !parse_number(rest.substr(star + 1), &item->repeat)) return false;
-            return item->ticks <= MAX_TICKS && item->repeat >= 1 && item->repeat <= REPLAY_MAX_READINGS;
+            // A clock that does not move is never recorded, and would let a short file make
+            // endless steps that no limit counts.
+            return item->ticks >= 1 && item->ticks <= MAX_TICKS && item->repeat >= 1 && item->repeat <= REPLAY_MAX_READINGS;
         }
         default: return false;
     }

@@ -16,7 +16,6 @@ struct Player {
     bool playing = false;
     const Replay* replay = nullptr;
     ReplayItemReader items;
-    bool in_name_window = false;   // reading the name window's items
     bool has_item = false;
     ReplayItem item;               // the next item to apply
     uint64_t steps_done = 0;       // of the clock item at hand
@@ -78,7 +77,6 @@ bool replay_playing() { return player.playing; }
 bool playback_holds_name_window() { return !player.replay->name_items.empty(); }
 
 void play_name_window() {
-    player.in_name_window = true;
     player.items.rest = player.replay->name_items;
     player.end_reading = player.replay->name_window_end;
     player.end_closed = false;

@@ -17,8 +17,6 @@ bool begin_world_game(double start_ticks) {
     return world_game;
 }
 
-bool in_world_game() { return world_game; }
-
 void send_world_game() {
     if (players_game && replay_recording()) world_link.send_game(recorded_to_result());
 }

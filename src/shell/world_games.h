@@ -5,7 +5,6 @@
 // At the Enter that starts a game from the clock reading start_ticks: true when it is a world
 // game. Only the player's own game is one: never one the autoplay starts, never a playback.
 bool begin_world_game(double start_ticks);
-bool in_world_game();
 // A player's game came to its result: its replay, as recorded to its result, goes to the link,
 // which sends a world game's.
 void send_world_game();

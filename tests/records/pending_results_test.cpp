@@ -53,6 +53,8 @@ TEST_F(PendingResults, FilesOfAnotherFormAndLinksAreNotTaken) {
     std::string kept, reason;
     ASSERT_TRUE(keep_pending_result((folder / "elsewhere").string(), result, &kept, &reason)) << reason;
     fs::create_symlink(kept, table + ".zelmaro-pending-1-2");
+    // A whole table of the player's still on its way to a pending name (left by a killed save).
+    fs::copy_file(kept, table + ".zelmaro-pending-1-3.zelmaro-save-1-1");
     EXPECT_TRUE(take_pending_results(table).empty());
     EXPECT_TRUE(fs::exists(table + ".zelmaro-pending-1-1")) << "what is not taken stays";
 }

@@ -155,6 +155,42 @@ for hostile in "$source_dir"/fuzz/corpus/replay/*; do
     reject_case "the fuzz corpus's $(basename "$hostile")" "$hostile" "$first_ticks" 1000 ""
 done
 
+# A session that is no id, of a byte no text holds, is asked of no database.
+as 192.0.2.5
+vary_fixture 7 > "$work/seventh.replay"
+status=$(curl -s -o "$work/body" -w '%{http_code}' -H "$(forwarded)" -H 'Content-Type: text/plain' \
+    --data-binary "@$work/seventh.replay" "$url/api/games?session=%FF&name=Eve")
+check_answer "a session of the byte FF" 400 "$status"
+grep -q 'no such session' "$work/body" || fail "a session of the byte FF: $(cat "$work/body")"
+
+# A body in chunks, whose length no header tells, is refused before it is read.
+as 192.0.2.6
+status=$(curl -s -o "$work/body" -w '%{http_code}' -H "$(forwarded)" -H 'Content-Type: text/plain' \
+    -H 'Transfer-Encoding: chunked' --data-binary "@$work/seventh.replay" "$url/api/games?session=%FF&name=Eve")
+check_answer "a body in chunks" 411 "$status"
+grep -q 'Content-Length' "$work/body" || fail "a body in chunks: $(cat "$work/body")"
+
+# The same replay sent at once under eight sessions, from eight addresses: one game, and each
+# other sender told that it is that one.
+set_clock "$started_ms"
+vary_fixture 8 > "$work/at_once.replay"
+sessions_at_once=() senders=()
+for i in $(seq 8); do
+    as "203.0.113.$i"
+    post_session "$first_ticks"
+    sessions_at_once+=("$(jq -r .session <<< "$body")")
+done
+for i in $(seq 8); do
+    curl -s -o "$work/at_once-$i" -w '%{http_code}\n' -H "X-Forwarded-For: 203.0.113.$i" -H 'Content-Type: text/plain' \
+        --data-binary "@$work/at_once.replay" "$url/api/games?session=${sessions_at_once[i - 1]}&name=Same" \
+        > "$work/at_once-$i.status" &
+    senders+=($!)
+done
+wait "${senders[@]}"
+[ "$(cat "$work"/at_once-*.status | sort | uniq -c | tr -s ' ' | tr '\n' ' ')" = " 7 200  1 202 " ] ||
+    fail "the same replay at once: answered $(cat "$work"/at_once-*.status | tr '\n' ' ')"
+[ "$(jq -r .id "$work"/at_once-? | sort -u | wc -l)" = 1 ] || fail "the same replay at once made more games: $(cat "$work"/at_once-?)"
+
 as 192.0.2.4
 set_clock "$started_ms"
 post_session "$first_ticks"

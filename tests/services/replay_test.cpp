@@ -259,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Tokens, ReplayBadBody, testing::Values(
     BadBody{"RawByte", "0k%0D 5k\x80\n", "not an item"},
     BadBody{"FocusTwo", "0k%0D 5f2\n", "not an item"},
     BadBody{"RepeatZero", "0k%0D 5t*0\n", "not an item"},
+    BadBody{"NoTicks", "0k%0D 5t0\n", "not an item"},
+    BadBody{"StillClockRepeated", "0k%0D 0t0*33554431 0t0*33554431\n", "not an item"},
     BadBody{"SignedGap", "0k%0D +5t\n", "not an item"},
     BadBody{"MoreThanADay", "0k%0D 5t1572481\n", "not an item"},
     BadBody{"RoundTooLong", "0k%0D 1,1,1,1,1,1,1,1,1t\n", "not an item"},

@@ -146,7 +146,7 @@ static void ask_time(CURL* curl) {
 static void follow_verdict(CURL* curl, const std::string& id) {
     for (int question = 0; question < VERDICT_QUESTIONS; ++question) {
         std::this_thread::sleep_for(VERDICT_ASKED_EVERY);
-        const Answer answer = ask(curl, world_http.address + "/api/games/" + id, nullptr, nullptr);
+        const Answer answer = ask(curl, world_http.address + "/api/games/" + escaped(curl, id), nullptr, nullptr);
         const json body = answer_json(answer);
         if (answer.status != 200 || !body.is_object() || !body.contains("status")) continue;
         const std::string status = body["status"].is_string() ? body["status"].get<std::string>() : "";
