@@ -15,7 +15,6 @@
 
 constexpr int CENTRE_COLUMN = BARREL_MIN_COLUMN + BARREL_COLUMNS / 2;
 constexpr int CENTRE_ROW = BARREL_MIN_ROW + BARREL_ROWS / 2;
-constexpr long long TICKS_PER_DAY = static_cast<long long>(SECONDS_PER_DAY * TICKS_PER_SECOND);
 
 struct Barrel {
     BarrelCell cell;

@@ -177,7 +177,7 @@ bool WorldApi::admitted(RateLimit* limit, const httplib::Request& request, httpl
 void WorldApi::get_time(const httplib::Request&, httplib::Response* response) {
     const int64_t now = setup_.clock();
     response->set_header("Cache-Control", "no-store");
-    answer(response, 200, {{"ticks", world_ticks(now)}, {"ticks_per_day", TICKS_PER_WORLD_DAY}, {"unix_ms", now}});
+    answer(response, 200, {{"ticks", world_ticks(now)}, {"ticks_per_day", TICKS_PER_DAY}, {"unix_ms", now}});
 }
 
 void WorldApi::open_session(const httplib::Request& request, httplib::Response* response) {

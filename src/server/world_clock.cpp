@@ -37,7 +37,7 @@ int64_t moment_of_ticks(int64_t ticks, int64_t now_ms) {
 }
 
 std::string session_reading_fault(int64_t ticks, int64_t now_ms) {
-    if (ticks < 0 || ticks >= TICKS_PER_WORLD_DAY)
+    if (ticks < 0 || ticks >= TICKS_PER_DAY)
         return "the clock reading " + std::to_string(ticks) + " is no time of day";
     const int64_t offset_ms = moment_of_ticks(ticks, now_ms) - now_ms;
     if (offset_ms >= EARLIEST_START_MS && offset_ms <= LATEST_START_MS) return "";

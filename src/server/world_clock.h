@@ -7,9 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "services/clock_rate.h"
+
 struct Replay;
 
-constexpr int64_t TICKS_PER_WORLD_DAY = 1572480;   // 86400 s at 18.2 ticks
 constexpr int64_t MS_PER_DAY = 86400000;
 
 // The ticks since midnight UTC at a moment given in milliseconds since 1970.

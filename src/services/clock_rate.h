@@ -4,3 +4,5 @@
 
 constexpr double TICKS_PER_SECOND = 18.2;
 constexpr double SECONDS_PER_DAY = 86400.0;
+constexpr long long TICKS_PER_DAY = 1572480;
+static_assert(TICKS_PER_DAY == SECONDS_PER_DAY * TICKS_PER_SECOND);

@@ -15,7 +15,6 @@
 #include "services/replay_recorder.h"
 #include "services/screen.h"
 
-constexpr double TICKS_PER_DAY = SECONDS_PER_DAY * TICKS_PER_SECOND;
 // Sums of note lengths carry rounding noise far below this; a wait that short is no wait.
 constexpr double CLOCK_SLACK_SECONDS = 1e-9;
 

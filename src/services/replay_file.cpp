@@ -18,7 +18,7 @@
 
 constexpr size_t LINE_WIDTH = 72;
 constexpr size_t WAITING_STEPS = 256;   // some 14 s of play in the window
-constexpr uint64_t MAX_TICKS = 1572480;   // a day of the clock at most between two readings
+constexpr uint64_t MAX_TICKS = TICKS_PER_DAY;   // a day of the clock at most between two readings
 
 static const char* const END_WORDS[] = {"finished", "lost", "abandoned", "closed"};
 

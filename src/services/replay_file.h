@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "services/clock_rate.h"
 
 // Version 2 adds the readings of the name window after the result, and last, for a world game,
 // its session; version 1 files still play.
@@ -20,7 +21,7 @@ constexpr size_t REPLAY_FILE_LIMIT = 4 << 20;
 // these no game goes, and the check of any file stays within a second or two.
 constexpr uint64_t REPLAY_MAX_READINGS = uint64_t{1} << 25;
 // Two days of the clock: a day's pause and far more play than any game lasts.
-constexpr uint64_t REPLAY_MAX_TICKS = 2 * 1572480;
+constexpr uint64_t REPLAY_MAX_TICKS = 2 * TICKS_PER_DAY;
 constexpr int REPLAY_TABLE_PLACES = 10;
 
 // What changed at one reading of the game: a key read (in inkey form), a pad's button read as

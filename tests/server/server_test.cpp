@@ -17,9 +17,9 @@ constexpr int64_t DAY_START_MS = 1798761600000;   // a midnight UTC
 TEST(WorldClock, TicksAndMomentsAcrossMidnight) {
     EXPECT_EQ(world_ticks(DAY_START_MS), 0);
     EXPECT_EQ(world_ticks(DAY_START_MS + 1000), 18);
-    EXPECT_EQ(world_ticks(DAY_START_MS - 1), TICKS_PER_WORLD_DAY - 1);
+    EXPECT_EQ(world_ticks(DAY_START_MS - 1), TICKS_PER_DAY - 1);
     // A reading just before midnight, read just after it, stood for the day before.
-    EXPECT_NEAR(moment_of_ticks(TICKS_PER_WORLD_DAY - 18, DAY_START_MS + 500), DAY_START_MS - 989, 1);
+    EXPECT_NEAR(moment_of_ticks(TICKS_PER_DAY - 18, DAY_START_MS + 500), DAY_START_MS - 989, 1);
     EXPECT_NEAR(moment_of_ticks(18, DAY_START_MS - 500), DAY_START_MS + 989, 1);
 }
 
@@ -29,7 +29,7 @@ TEST(WorldClock, SessionReadingsFrom10sBeforeTo2sAfter) {
     const struct {
         int64_t offset_ticks;
         bool acceptable;
-    } cases[] = {{0, true}, {-180, true}, {-183, false}, {36, true}, {38, false}, {TICKS_PER_WORLD_DAY, false}};
+    } cases[] = {{0, true}, {-180, true}, {-183, false}, {36, true}, {38, false}, {TICKS_PER_DAY, false}};
     for (const auto& c : cases)
         EXPECT_EQ(session_reading_fault(ticks + c.offset_ticks, now).empty(), c.acceptable) << c.offset_ticks;
     EXPECT_NE(session_reading_fault(-1, now), "");
