@@ -32,12 +32,19 @@ for _ in 1 2 3; do
     until_shown 4 menu_shown && break
 done
 menu_shown || fail "the pad's A did not end the title sequence"
-printf a >&4   # the menu's first item: a game
-# Start holds play once the mower runs (some dark grey in its start cell).
-until_shown 8 eval 'field_running && "$probe" shot.png 320,220:340,240~8 > /dev/null 2>&1' ||
-    fail "the pad's A did not start a game from the menu"
-printf s >&4
-until_title 3 "Zelmaro — paused" || fail "the pad's Start did not hold play: \"$(xdotool getwindowname "$window")\""
+# The menu's first item, a game; Start holds play once the mower runs (some dark grey in its
+# start cell). A press the game did not hear is made again (A in play is no key of the mower's).
+mower_runs() { field_running && "$probe" shot.png 320,220:340,240~8 > /dev/null 2>&1; }
+for _ in 1 2 3; do
+    printf a >&4
+    until_shown 8 mower_runs && break
+done
+mower_runs || fail "the pad's A did not start a game from the menu"
+for _ in 1 2 3; do
+    printf s >&4
+    until_title 3 "Zelmaro — paused" && break
+done
+until_title 1 "Zelmaro — paused" || fail "the pad's Start did not hold play: \"$(xdotool getwindowname "$window")\""
 xdotool key Up
 until_title 3 Zelmaro || fail "a key did not end the pause: \"$(xdotool getwindowname "$window")\""
 exec 4>&-

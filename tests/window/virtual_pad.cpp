@@ -1,7 +1,9 @@
 // A game controller as SDL sees one, for the window test and bench/cpu_usage.sh: preloaded into
 // the game, it plugs SDL's own virtual controller in as soon as the game starts SDL's
 // game-controller subsystem. With ZELMARO_PAD_FIFO naming a FIFO, each byte written there
-// presses a button for 0.1 s: 'a' A, 's' Start.
+// presses a button for 0.3 s and lets it go for 0.3 s: 'a' A, 's' Start. SDL hears of a virtual
+// button only as the game asks, once a tick, so a press and the pause after it must each outlast
+// the slowest tick of a sanitized build on a busy machine.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -14,8 +16,9 @@ static void press_buttons(SDL_Joystick* pad, const char* fifo_path) {
     for (int byte; fifo && (byte = std::fgetc(fifo)) != EOF;) {
         const int button = byte == 's' ? SDL_CONTROLLER_BUTTON_START : SDL_CONTROLLER_BUTTON_A;
         SDL_JoystickSetVirtualButton(pad, button, SDL_PRESSED);
-        SDL_Delay(100);
+        SDL_Delay(300);
         SDL_JoystickSetVirtualButton(pad, button, SDL_RELEASED);
+        SDL_Delay(300);
     }
 }
 
