@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     const ReplayClock clock = read_replay_clock(replay);
     if (clock.last_ticks < clock.first_ticks) std::abort();
-    const int64_t session_ms = moment_of_ticks(static_cast<int64_t>(replay.start_ticks) % TICKS_PER_WORLD_DAY, 0);
+    const int64_t session_ms = moment_of_ticks(static_cast<int64_t>(replay.start_ticks) % TICKS_PER_DAY, 0);
     const WorldSession session{static_cast<int64_t>(replay.start_ticks), session_ms};
     const int64_t ended_ms = session_ms + static_cast<int64_t>(static_cast<double>(clock.last_ticks - clock.first_ticks) * 1000.0 / 18.2);
     if (!world_timing_fault(replay, session, ended_ms).empty()) std::abort();
